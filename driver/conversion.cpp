@@ -1,0 +1,135 @@
+// The conversion run: the command line, both files, the walk over the record lines,
+// and the one place where a failure becomes a message and an exit status.
+#include "conversion.h"
+
+#include "hex_input.h"
+#include "load_image.h"
+#include "same_file.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char version_ident[] = "@(#)PELMO for MS-DOS By Quendal";
+
+enum class failure { none, not_intel_hex, read_error, write_error, seek_error };
+
+// Record types that carry addresses, not image bytes; they are passed over anywhere.
+bool is_address_record(const char *line) {
+  const unsigned type = hex_byte(line + 7);
+  return type >= 2 && type <= 5;
+}
+
+// Reads the next line and clears what a longer earlier line left past its end, so that
+// a field beyond the end of this line reads as 0. `length` carries over between calls.
+bool next_line(char *line_buffer, input_file &input, std::size_t &length) {
+  const std::size_t previous = length;
+  if (!read_line(line_buffer, LINE_BUFFER_SIZE, input, &length))
+    return false;
+  if (length < previous)
+    std::memset(line_buffer + length, 0, previous - length);
+  return true;
+}
+
+// Reads up to the next record line that is not an address record. False at the end of
+// the input or on a failure, which is then left in status.
+bool next_record(char *line_buffer, input_file &input, std::size_t &length, failure &status) {
+  for (;;) {
+    if (!next_line(line_buffer, input, length)) {
+      if (input.failed)
+        status = failure::read_error;
+      return false;
+    }
+    if (line_buffer[0] != ':') {
+      status = failure::not_intel_hex;
+      return false;
+    }
+    if (!is_address_record(line_buffer))
+      return true;
+  }
+}
+
+failure convert(input_file &input, output_file &output, char *line_buffer) {
+  std::size_t length = 0;
+  failure status = failure::none;
+  if (!next_record(line_buffer, input, length, status))
+    return status == failure::none ? failure::not_intel_hex : status;
+
+  // The first record's count is never a stop, even when it is 0.
+  const std::uint16_t start_address = hex_word(line_buffer + 3);
+  std::uint16_t current_address = start_address;
+  if (!write_header(output, start_address, current_address) ||
+      !put_data_bytes(line_buffer + 9, output, hex_byte(line_buffer + 1), current_address))
+    return failure::write_error;
+
+  while (next_record(line_buffer, input, length, status)) {
+    const unsigned count = hex_byte(line_buffer + 1);
+    if (count == 0)
+      break;
+    if (!put_data_bytes(line_buffer + 9, output, count, current_address))
+      return failure::write_error;
+  }
+  if (status != failure::none)
+    return status;
+
+  switch (patch_end_address(output, current_address)) {
+  case patch_result::done:
+    return failure::none;
+  case patch_result::write_failed:
+    return failure::write_error;
+  case patch_result::seek_failed:
+    return failure::seek_error;
+  }
+  return failure::seek_error;
+}
+
+int report(failure status, std::FILE *messages) {
+  static const char *const texts[] = {
+      "",
+      "This file isn't intel hex file.\n",
+      "File read error.\n",
+      "File write error.\n",
+      "File seek error.\n",
+  };
+  if (status == failure::none)
+    return 0;
+  std::fputs(texts[static_cast<int>(status)], messages);
+  return 1;
+}
+
+} // namespace
+
+int run_conversion(int argc, const char *const argv[], std::FILE *messages) {
+  if (argc < 3) {
+    std::fprintf(messages, "%s\nUsage:PELMO HEX_File Output_File\n", version_ident + 4);
+    return 1;
+  }
+  // The streams carry 64 KiB buffers each; static storage keeps them off the stack.
+  static input_file input;
+  static output_file output;
+  if (!open_input(input, argv[1])) {
+    std::fprintf(messages, "Can't open input file %s .\n", argv[1]);
+    return 1;
+  }
+  // Checked before the output is opened: opening it would truncate the input.
+  if (is_same_file(input.fd, argv[2]) || !open_output(output, argv[2])) {
+    close_input(input);
+    std::fprintf(messages, "Can't open output file %s .\n", argv[2]);
+    return 1;
+  }
+  char *line_buffer = static_cast<char *>(std::calloc(LINE_BUFFER_SIZE, 1));
+  if (!line_buffer) {
+    close_input(input);
+    close_output(output);
+    std::fputs("No enough memory.\n", messages);
+    return 1;
+  }
+  failure status = convert(input, output, line_buffer);
+  close_input(input);
+  if (!close_output(output) && status == failure::none)
+    status = failure::write_error;
+  std::free(line_buffer);
+  return report(status, messages);
+}

@@ -1,0 +1,90 @@
+// Load-image writer: buffered output over a file descriptor, and the one seek back
+// that fills in the end address once all data bytes are out.
+#include "load_image.h"
+
+#include "hex_input.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+
+namespace {
+
+bool flush_output(output_file &output) {
+  const unsigned char *from = output.data;
+  const unsigned char *end = output.data + output.filled;
+  output.filled = 0;
+  while (!output.failed && from < end) {
+    const long wrote =
+        static_cast<long>(::write(output.fd, from, static_cast<unsigned>(end - from)));
+    if (wrote < 0 && errno == EINTR)
+      continue;
+    // A write that takes nothing would loop for ever; count it as a failure.
+    output.failed = wrote <= 0;
+    from += wrote > 0 ? wrote : 0;
+  }
+  return !output.failed;
+}
+
+bool reserve(output_file &output, std::size_t bytes) {
+  return !output.failed && (OUTPUT_BUFFER_SIZE - output.filled >= bytes || flush_output(output));
+}
+
+void put_word(output_file &output, std::uint16_t word) {
+  output.data[output.filled++] = static_cast<unsigned char>(word & 0xFF);
+  output.data[output.filled++] = static_cast<unsigned char>(word >> 8);
+}
+
+} // namespace
+
+bool open_output(output_file &output, const char *path) {
+  output.failed = false;
+  output.filled = 0;
+  output.fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0666);
+  return output.fd >= 0;
+}
+
+bool close_output(output_file &output) {
+  if (output.fd < 0)
+    return false;
+  const bool flushed = flush_output(output);
+  const bool closed = ::close(output.fd) == 0;
+  output.fd = -1;
+  return flushed && closed;
+}
+
+bool write_header(output_file &output, std::uint16_t start_address, std::uint16_t current_address) {
+  if (!reserve(output, 7))
+    return false;
+  output.data[output.filled++] = LOAD_IMAGE_TYPE;
+  put_word(output, start_address);
+  put_word(output, current_address);
+  put_word(output, start_address);
+  return true;
+}
+
+bool put_data_bytes(const char *text, output_file &output, unsigned count,
+                    std::uint16_t &current_address) {
+  if (!reserve(output, count))
+    return false;
+  unsigned char *to = output.data + output.filled;
+  for (unsigned k = 0; k < count; ++k)
+    to[k] = static_cast<unsigned char>(hex_byte(text + 2 * k));
+  output.filled += count;
+  current_address = static_cast<std::uint16_t>(current_address + count);
+  return true;
+}
+
+patch_result patch_end_address(output_file &output, std::uint16_t &current_address) {
+  current_address = static_cast<std::uint16_t>(current_address - 1);
+  if (!flush_output(output))
+    return patch_result::write_failed;
+  if (::lseek(output.fd, END_ADDRESS_OFFSET, SEEK_SET) != END_ADDRESS_OFFSET)
+    return patch_result::seek_failed;
+  put_word(output, current_address);
+  return patch_result::done;
+}
