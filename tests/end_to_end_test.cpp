@@ -1,0 +1,306 @@
+// End-to-end tests: the built program run on small inputs, checking the image bytes,
+// the message on standard error, the silence of standard output and the exit status.
+#include "run_program.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
+const std::string USAGE = "PELMO for MS-DOS By Quendal\nUsage:PELMO HEX_File Output_File\n";
+
+std::string hex(unsigned value, int digits) {
+  static const char DIGITS[] = "0123456789ABCDEF";
+  std::string text;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    text += DIGITS[(value >> shift) & 0xF];
+  return text;
+}
+
+// One record line with a correct checksum.
+std::string record(unsigned address, unsigned type, const std::string &data) {
+  unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
+  std::string line =
+      ":" + hex(static_cast<unsigned>(data.size()), 2) + hex(address, 4) + hex(type, 2);
+  for (unsigned char byte : data) {
+    line += hex(byte, 2);
+    sum += byte;
+  }
+  return line + hex(-sum & 0xFF, 2) + "\n";
+}
+
+const std::string END_RECORD = ":00000001FF\n";
+
+std::string word(unsigned value) {
+  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+// The image of data loaded at start, with the end address filled in.
+std::string image(unsigned start, const std::string &data) {
+  const unsigned end = (start + static_cast<unsigned>(data.size()) - 1) & 0xFFFF;
+  return "\xFE" + word(start) + word(end) + word(start) + data;
+}
+
+// What a run that failed after the header leaves: the end address still the start.
+std::string unpatched_image(unsigned start, const std::string &data) {
+  return "\xFE" + word(start) + word(start) + word(start) + data;
+}
+
+std::string counting_bytes(unsigned count, unsigned first = 0) {
+  std::string bytes;
+  for (unsigned n = 0; n < count; ++n)
+    bytes += static_cast<char>((first + n) & 0xFF);
+  return bytes;
+}
+
+struct conversion_case {
+  const char *name;
+  std::string input;
+  std::string expected_output;
+  int status;
+  std::string message;
+};
+
+conversion_case converts(const char *name, std::string input, std::string output) {
+  return {name, std::move(input), std::move(output), 0, ""};
+}
+
+conversion_case not_intel_hex(const char *name, std::string input, std::string output_left) {
+  return {name, std::move(input), std::move(output_left), 1, NOT_INTEL_HEX};
+}
+
+void PrintTo(const conversion_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class Conversion : public ::testing::TestWithParam<conversion_case> {};
+
+TEST_P(Conversion, GivesThisImageMessageAndStatus) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), test.input);
+  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin")}, dir.path);
+  EXPECT_EQ(result.status, test.status);
+  EXPECT_EQ(result.err, test.message);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(read_file(dir.file("out.bin")), test.expected_output);
+}
+
+const std::string SIXTEEN = counting_bytes(16);
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, Conversion,
+    ::testing::Values(
+        converts("two_bytes_at_zero", ":0200000041427B\n:00000001FF\n",
+                 "\xFE\x00\x00\x01\x00\x00\x00\x41\x42"s),
+        converts("sixteen_bytes_at_c000_without_end_record", record(0xC000, 0, SIXTEEN),
+                 "\xFE\x00\xC0\x0F\xC0\x00\xC0"s + SIXTEEN),
+        converts("gaps_are_closed_up",
+                 record(0x0100, 0, SIXTEEN) + record(0x0200, 0, SIXTEEN) + END_RECORD,
+                 image(0x0100, SIXTEEN + SIXTEEN)),
+        converts("backward_addresses_are_packed_in_input_order",
+                 record(0x0200, 0, "\xAA") + record(0x0100, 0, "\xBB") + END_RECORD,
+                 image(0x0200, "\xAA\xBB")),
+        converts("end_address_wraps",
+                 record(0xFFF0, 0, SIXTEEN) + record(0x0000, 0, SIXTEEN) + END_RECORD,
+                 "\xFE\xF0\xFF\x0F\x00\xF0\xFF"s + SIXTEEN + SIXTEEN),
+        converts("lone_end_record", END_RECORD, "\xFE\x00\x00\xFF\xFF\x00\x00"s),
+        converts("first_record_with_count_zero_is_no_stop",
+                 ":00C00000\n" + record(0x0000, 0, "\xAA") + END_RECORD, image(0xC000, "\xAA")),
+        converts("cr_lf_line_ends", ":0200000041427B\r\n:00000001FF\r\n", image(0, "AB")),
+        converts("eof_mark_after_the_end_record", ":0200000041427B\n:00000001FF\n\x1a",
+                 image(0, "AB")),
+        converts("eof_mark_in_the_middle_ends_the_input",
+                 record(0, 0, "A") + "\x1a" + record(1, 0, "B") + END_RECORD, image(0, "A")),
+        converts("everything_after_the_end_is_ignored",
+                 record(0, 0, "A") + END_RECORD + "junk\n\n" + record(1, 0, "B"), image(0, "A")),
+        converts("lower_case_digits", ":02c0000041ab52\n:00000001ff\n", image(0xC000, "\x41\xAB")),
+        converts("checksums_are_not_verified", ":0200000041420000\n", image(0, "AB")),
+        converts("other_record_types_add_their_bytes",
+                 record(0, 0, "A") + record(0, 0x06, "B") + END_RECORD, image(0, "AB")),
+        converts("address_records_are_passed_over",
+                 ":020000040000FA\n" + record(0xC000, 0, "AB") + ":00000002FE\n" +
+                     record(0xC002, 0, "C") + ":04000003000000C039\n" + ":0400000500000000F7\n" +
+                     END_RECORD,
+                 image(0xC000, "ABC")),
+        converts("short_line_reads_zeros_not_an_earlier_line",
+                 record(0, 0, std::string(16, '\x11')) + ":1\n",
+                 image(0, std::string(16, '\x11') + std::string(16, '\0'))),
+        converts("short_records_after_a_255_byte_record",
+                 record(0x4000, 0, std::string(255, '\x77')) + ":02\n:01000000\n" + END_RECORD,
+                 image(0x4000, std::string(255, '\x77') + std::string(3, '\0'))),
+        converts("short_first_record_reads_a_zero_address", ":02C0000400C07A\n:01\n",
+                 image(0, "\0"s)),
+        converts("zero_byte_inside_a_line_is_a_character",
+                 ":0200000041\0"
+                 "2\n"s,
+                 image(0, "\x41\x02")),
+        not_intel_hex("first_line_not_a_record", "hello\n", ""),
+        not_intel_hex("empty_first_line", "\n" + END_RECORD, ""),
+        not_intel_hex("blank_line_before_the_end",
+                      record(0xC000, 0, "AB") + "\n" + record(0xC002, 0, "C") + END_RECORD,
+                      unpatched_image(0xC000, "AB")),
+        not_intel_hex("empty_file", "", ""), not_intel_hex("carriage_returns_only", "\r\r\r", ""),
+        not_intel_hex("eof_mark_first", "\x1a" + END_RECORD, ""),
+        not_intel_hex("address_records_only", ":020000040000FA\n:04000003000000C039\n", "")),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CommandLine, FewerThanTwoArgumentsPrintTheUsage) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), END_RECORD);
+  for (const std::vector<std::string> &args : {std::vector<std::string>{}, {dir.file("in.hex")}}) {
+    const auto result = run_program(PELMO_PATH, args, dir.path);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, USAGE);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST(CommandLine, ArgumentsAfterTheSecondAreIgnored) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), END_RECORD);
+  const auto result = run_program(
+      PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin"), dir.file("third"), "-x"}, dir.path);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(read_file(dir.file("out.bin")), image(0, ""));
+  EXPECT_FALSE(file_exists(dir.file("third")));
+}
+
+TEST(CommandLine, ConvertsTheBundledExample) {
+  temp_dir dir;
+  const auto result =
+      run_program(PELMO_PATH, {EXAMPLES_DIR "/hello.hex", dir.file("hello.bin")}, dir.path);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(read_file(dir.file("hello.bin")), read_file(EXAMPLES_DIR "/hello.bin"));
+}
+
+struct fault_case {
+  const char *name;
+  std::string input;  // path, with {dir} for the test's folder
+  std::string output; // likewise
+  std::string message;
+  std::optional<std::string> left_in_output; // nullopt: the output must not exist
+};
+
+std::string in_dir(std::string path, const std::string &dir) {
+  const auto at = path.find("{dir}");
+  return at == std::string::npos ? path : path.replace(at, 5, dir);
+}
+
+void PrintTo(const fault_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class Fault : public ::testing::TestWithParam<fault_case> {};
+
+TEST_P(Fault, EndsWithThisMessageAndStatusOne) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0x8000, 0, "AB") + END_RECORD);
+  mkdir(dir.file("folder").c_str(), 0755);
+  const std::string input = in_dir(test.input, dir.path);
+  const std::string output = in_dir(test.output, dir.path);
+  const auto result = run_program(PELMO_PATH, {input, output}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, in_dir(test.message, dir.path));
+  EXPECT_EQ(result.out, "");
+  if (!test.left_in_output) {
+    EXPECT_FALSE(file_exists(output));
+  } else if (output.rfind("/dev/", 0) != 0) {
+    EXPECT_EQ(read_file(output), *test.left_in_output);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Fault,
+    ::testing::Values(
+        fault_case{"missing_input", "{dir}/missing.hex", "{dir}/out.bin",
+                   "Can't open input file {dir}/missing.hex .\n", std::nullopt},
+        fault_case{"output_folder_missing", "{dir}/in.hex", "{dir}/nowhere/out.bin",
+                   "Can't open output file {dir}/nowhere/out.bin .\n", std::nullopt},
+        fault_case{"input_is_a_folder", "{dir}/folder", "{dir}/out.bin", "File read error.\n", ""},
+        fault_case{"output_device_full", "{dir}/in.hex", "/dev/full", "File write error.\n", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Fault, OutputNamingAFolderIsRefusedAndLeftAlone) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), END_RECORD);
+  mkdir(dir.file("folder").c_str(), 0755);
+  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("folder")}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Can't open output file " + dir.file("folder") + " .\n");
+  struct stat info {};
+  ASSERT_EQ(stat(dir.file("folder").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+TEST(Fault, OutputThatCannotSeek) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0x8000, 0, "AB") + END_RECORD);
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+  // Opened for reading first, without blocking, so that the program's open succeeds.
+  const int reader = open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("fifo")}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "File seek error.\n");
+  char received[64];
+  const auto got = read(reader, received, sizeof received);
+  close(reader);
+  ASSERT_GE(got, 0);
+  EXPECT_EQ(std::string(received, static_cast<std::size_t>(got)), unpatched_image(0x8000, "AB"));
+}
+
+TEST(Fault, NoMemoryForTheLineBuffer) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
+#endif
+#endif
+  if (std::getenv("PELMO_WRAPPER"))
+    GTEST_SKIP() << "the wrapper's allocator cannot be replaced";
+  temp_dir dir;
+  write_file(dir.file("in.hex"), END_RECORD);
+  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin")}, dir.path,
+                                  {"LD_PRELOAD="s + NO_MEMORY_SHIM});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "No enough memory.\n");
+  EXPECT_EQ(read_file(dir.file("out.bin")), "");
+}
+
+class SameFile : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(SameFile, IsRefusedAndLeftAsItWas) {
+  temp_dir dir;
+  const std::string input = record(0x8000, 0, "AB") + END_RECORD;
+  write_file(dir.file("in.hex"), input);
+  link(dir.file("in.hex").c_str(), dir.file("hard_link.hex").c_str());
+  symlink(dir.file("in.hex").c_str(), dir.file("symbolic_link.hex").c_str());
+  const std::string output = dir.file(GetParam());
+  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), output}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Can't open output file " + output + " .\n");
+  EXPECT_EQ(read_file(dir.file("in.hex")), input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SameFile,
+                         ::testing::Values("in.hex", "hard_link.hex", "symbolic_link.hex"),
+                         [](const auto &info) {
+                           const std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
+
+} // namespace

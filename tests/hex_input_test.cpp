@@ -1,0 +1,129 @@
+// Tests of the line reader's text rules and of the digit decoding.
+#include "hex_input.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every line read_line returns from the bytes, until it returns null.
+std::vector<std::string> lines_of(const std::string &bytes, std::size_t size = 1024) {
+  temp_dir dir;
+  write_file(dir.file("in"), bytes);
+  static input_file input;
+  EXPECT_TRUE(open_input(input, dir.file("in").c_str()));
+  std::vector<char> buffer(size);
+  std::vector<std::string> lines;
+  std::size_t length = 0;
+  while (read_line(buffer.data(), size, input, &length)) {
+    EXPECT_EQ(buffer[length], '\0');
+    lines.emplace_back(buffer.data(), length);
+  }
+  EXPECT_FALSE(input.failed);
+  EXPECT_EQ(read_line(buffer.data(), size, input), nullptr) << "the end must stay the end";
+  close_input(input);
+  return lines;
+}
+
+using lines = std::vector<std::string>;
+
+struct text_case {
+  const char *name;
+  std::string bytes;
+  lines expected;
+};
+
+void PrintTo(const text_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class TextRules : public ::testing::TestWithParam<text_case> {};
+
+TEST_P(TextRules, GivesTheseLines) {
+  EXPECT_EQ(lines_of(GetParam().bytes), GetParam().expected);
+}
+
+const std::string nul(1, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadLine, TextRules,
+    ::testing::Values(text_case{"lf", ":01\n:02\n", {":01", ":02"}},
+                      text_case{"cr_lf", ":01\r\n:02\r\n", {":01", ":02"}},
+                      text_case{"last_line_without_newline", ":01\n:02", {":01", ":02"}},
+                      text_case{"empty_lines_are_lines", "\n\r\n:01\n", {"", "", ":01"}},
+                      text_case{"cr_inside_a_line_is_dropped", ":0\r1\r\r\n", {":01"}},
+                      text_case{"cr_alone_joins_lines", ":01\r:02\r", {":01:02"}},
+                      text_case{"cr_only_is_no_line", "\r\r\r", {}},
+                      text_case{"empty_file_is_no_line", "", {}},
+                      text_case{"eof_mark_after_last_line", ":01\r\n\x1a", {":01"}},
+                      text_case{"eof_mark_first", "\x1a:01\n", {}},
+                      text_case{"eof_mark_after_crs", "\r\r\x1a:01\n", {}},
+                      text_case{"eof_mark_cuts_a_line",
+                                ":01\n:0\x1a"
+                                "2\n:03\n",
+                                {":01", ":0"}},
+                      text_case{
+                          "zero_byte_is_a_character", ":0" + nul + "1\n", {":0" + nul + "1"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ReadLine, CutsLongLinesAfterSizeLessOneCharacters) {
+  const std::string exact(1023, 'A');
+  EXPECT_EQ(lines_of(exact + "\n:01\n"), (lines{exact, "", ":01"}));
+  EXPECT_EQ(lines_of(exact + "BC\n"), (lines{exact, "BC"}));
+  // Carriage returns do not count against the limit.
+  EXPECT_EQ(lines_of(std::string(1021, 'A') + "\r\r\rB\n"), (lines{std::string(1021, 'A') + "B"}));
+  EXPECT_EQ(lines_of("abc\n", 2), (lines{"a", "b", "c", ""}));
+}
+
+TEST(ReadLine, LinesAcrossBlockBoundariesComeBackWhole) {
+  std::string bytes;
+  lines expected;
+  for (int n = 0; bytes.size() < 3 * INPUT_BUFFER_SIZE + 100; ++n) {
+    std::string line = ":" + std::to_string(n) + std::string(n % 97, 'F');
+    bytes += line + (n % 2 ? "\r\n" : "\n");
+    expected.push_back(line);
+  }
+  EXPECT_EQ(lines_of(bytes), expected);
+}
+
+TEST(ReadLine, ReadErrorIsNotTheEnd) {
+  temp_dir dir;
+  static input_file input;
+  ASSERT_TRUE(open_input(input, dir.path.c_str()));
+  char buffer[16];
+  EXPECT_EQ(read_line(buffer, sizeof buffer, input), nullptr);
+  EXPECT_TRUE(input.failed);
+  close_input(input);
+}
+
+TEST(HexValue, DigitsOfBothCases) {
+  const std::string upper = "0123456789ABCDEF";
+  const std::string lower = "0123456789abcdef";
+  for (unsigned value = 0; value < 16; ++value) {
+    EXPECT_EQ(hex_value(upper[value]), value) << upper[value];
+    EXPECT_EQ(hex_value(lower[value]), value) << lower[value];
+  }
+}
+
+TEST(HexValue, EverythingElseIsZero) {
+  const std::string digits = "0123456789ABCDEFabcdef";
+  for (int ch = 0; ch < 256; ++ch) {
+    if (digits.find(static_cast<char>(ch)) == std::string::npos) {
+      EXPECT_EQ(hex_value(static_cast<char>(ch)), 0u) << "character " << ch;
+    }
+  }
+}
+
+TEST(HexValue, BytesAndWordsHighDigitFirst) {
+  EXPECT_EQ(hex_byte("7B"), 0x7Bu);
+  EXPECT_EQ(hex_byte("ff"), 0xFFu);
+  EXPECT_EQ(hex_byte("G1"), 0x01u);
+  EXPECT_EQ(hex_word("C000"), 0xC000u);
+  EXPECT_EQ(hex_word("abcd"), 0xABCDu);
+  EXPECT_EQ(hex_word("12\0"), 0x1200u) << "the terminating zero reads as 0";
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+// Tests of the load-image writer on real files, a pipe and a full device.
+#include "load_image.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(LoadImage, HeaderDataAndPatchedEndAddress) {
+  temp_dir dir;
+  static output_file output;
+  ASSERT_TRUE(open_output(output, dir.file("out").c_str()));
+  std::uint16_t current_address = 0xC000;
+  ASSERT_TRUE(write_header(output, 0xC000, current_address));
+  ASSERT_TRUE(put_data_bytes("41424344", output, 2, current_address));
+  ASSERT_TRUE(put_data_bytes("ff", output, 1, current_address));
+  ASSERT_TRUE(put_data_bytes("", output, 0, current_address));
+  EXPECT_EQ(current_address, 0xC003);
+  EXPECT_EQ(patch_end_address(output, current_address), patch_result::done);
+  EXPECT_EQ(current_address, 0xC002);
+  ASSERT_TRUE(close_output(output));
+  EXPECT_EQ(read_file(dir.file("out")), "\xFE\x00\xC0\x02\xC0\x00\xC0"
+                                        "AB\xFF"s);
+}
+
+TEST(LoadImage, MoreThanOneBufferAndMoreThan64KiBWrapTheAddressOnly) {
+  temp_dir dir;
+  static output_file output;
+  ASSERT_TRUE(open_output(output, dir.file("out").c_str()));
+  const std::string record(510, '5');
+  std::uint16_t current_address = 0xFFF0;
+  ASSERT_TRUE(write_header(output, 0xFFF0, current_address));
+  const unsigned records = 300; // 76,500 bytes: more than a buffer, more than 64 KiB
+  for (unsigned n = 0; n < records; ++n)
+    ASSERT_TRUE(put_data_bytes(record.c_str(), output, 255, current_address));
+  ASSERT_EQ(patch_end_address(output, current_address), patch_result::done);
+  ASSERT_TRUE(close_output(output));
+  const std::string bytes = read_file(dir.file("out"));
+  ASSERT_EQ(bytes.size(), 7 + 255u * records);
+  const unsigned end = (0xFFF0u + 255u * records - 1) % 65536;
+  EXPECT_EQ(static_cast<unsigned char>(bytes[3]), end & 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[4]), end >> 8);
+  EXPECT_EQ(bytes.find_first_not_of('\x55', 7), std::string::npos);
+}
+
+TEST(LoadImage, PatchReportsAnOutputThatCannotSeek) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  static output_file output;
+  output.fd = ends[1];
+  std::uint16_t current_address = 0;
+  ASSERT_TRUE(write_header(output, 0, current_address));
+  EXPECT_EQ(patch_end_address(output, current_address), patch_result::seek_failed);
+  close_output(output);
+  char header[8];
+  EXPECT_EQ(read(ends[0], header, sizeof header), 7) << "the header went out before the seek";
+  close(ends[0]);
+}
+
+TEST(LoadImage, WriteFailuresAreReported) {
+  static output_file output;
+  ASSERT_TRUE(open_output(output, "/dev/full"));
+  std::uint16_t current_address = 0;
+  ASSERT_TRUE(write_header(output, 0, current_address)) << "still buffered";
+  EXPECT_EQ(patch_end_address(output, current_address), patch_result::write_failed);
+  EXPECT_FALSE(put_data_bytes("00", output, 1, current_address)) << "the failure sticks";
+  EXPECT_FALSE(close_output(output));
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+// Runs the built program as a child process and collects what it left behind.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct program_result {
+  int status = -1; // exit status, or -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs program with args in dir (stdout and stderr go to files there), with extra
+// environment entries ("NAME=value") added to this process's own.
+program_result run_program(const std::string &program, const std::vector<std::string> &args,
+                           const std::string &dir, const std::vector<std::string> &env = {});
