@@ -14,6 +14,10 @@ namespace {
 
 const char version_ident[] = "@(#)PELMO for MS-DOS By Quendal";
 
+// The streams carry 64 KiB buffers each; static storage keeps them off the stack.
+input_file input;
+output_file output;
+
 enum class failure { none, not_intel_hex, read_error, write_error, seek_error };
 
 // Record types that carry addresses, not image bytes; they are passed over anywhere.
@@ -106,9 +110,6 @@ int run_conversion(int argc, const char *const argv[], std::FILE *messages) {
     std::fprintf(messages, "%s\nUsage:PELMO HEX_File Output_File\n", version_ident + 4);
     return 1;
   }
-  // The streams carry 64 KiB buffers each; static storage keeps them off the stack.
-  static input_file input;
-  static output_file output;
   if (!open_input(input, argv[1])) {
     std::fprintf(messages, "Can't open input file %s .\n", argv[1]);
     return 1;

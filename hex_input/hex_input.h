@@ -8,14 +8,16 @@
 
 constexpr std::size_t INPUT_BUFFER_SIZE = 64 * 1024;
 
-// An input file read in large blocks. Once `ended` is set no further byte is read;
-// `failed` tells a read error from a plain end of the input.
+// An input file read in large blocks. Once `ended` is set no further block is read;
+// `failed` tells a read error from a plain end of the input. `next_cr` is the place of
+// the first carriage return at or after `next` (or `filled` when the block has none).
 struct input_file {
   int fd = -1;
   bool ended = false;
   bool failed = false;
   std::size_t next = 0;
   std::size_t filled = 0;
+  std::size_t next_cr = 0;
   unsigned char data[INPUT_BUFFER_SIZE];
 };
 
@@ -52,6 +54,9 @@ inline unsigned hex_value(char ch) {
 inline unsigned hex_byte(const char *text) {
   return hex_value(text[0]) << 4 | hex_value(text[1]);
 }
+
+// Decodes count bytes from the 2 * count digits at text into to.
+void hex_bytes(const char *text, unsigned char *to, std::size_t count);
 
 // The 16-bit word written as four digits at text, most significant first.
 inline std::uint16_t hex_word(const char *text) {

@@ -16,6 +16,12 @@ namespace {
 
 constexpr unsigned char END_OF_TEXT = 0x1A;
 
+std::size_t find(const input_file &input, unsigned char byte, std::size_t from) {
+  const void *found = std::memchr(input.data + from, byte, input.filled - from);
+  return found ? static_cast<std::size_t>(static_cast<const unsigned char *>(found) - input.data)
+               : input.filled;
+}
+
 bool refill(input_file &input) {
   if (input.ended)
     return false;
@@ -25,31 +31,41 @@ bool refill(input_file &input) {
   while (got < 0 && errno == EINTR);
   input.next = 0;
   input.filled = got > 0 ? static_cast<std::size_t>(got) : 0;
-  if (got > 0)
-    return true;
-  input.ended = true;
-  input.failed = got < 0;
-  return false;
+  if (got <= 0) {
+    input.ended = true;
+    input.failed = got < 0;
+    return false;
+  }
+  // A 0x1A ends the input: what stands before it is used, and no further block is read.
+  const std::size_t end_of_text = find(input, END_OF_TEXT, 0);
+  input.ended = end_of_text < input.filled;
+  input.filled = end_of_text;
+  input.next_cr = find(input, '\r', 0);
+  return input.filled > 0;
 }
 
-// Copies [from, end) to to without its carriage returns; returns the count copied.
-std::size_t copy_without_cr(char *to, const unsigned char *from, const unsigned char *end) {
-  const char *start = to;
-  while (from < end) {
-    const auto *cr = static_cast<const unsigned char *>(std::memchr(from, '\r', end - from));
-    const unsigned char *stop = cr ? cr : end;
-    std::memcpy(to, from, stop - from);
-    to += stop - from;
-    from = cr ? cr + 1 : end;
+// Copies the block's bytes from `next` up to end, less their carriage returns, to to;
+// moves `next` to end and returns the number copied.
+std::size_t take(input_file &input, char *to, std::size_t end) {
+  std::size_t copied = 0;
+  while (input.next_cr < end) {
+    const std::size_t piece = input.next_cr - input.next;
+    std::memcpy(to + copied, input.data + input.next, piece);
+    copied += piece;
+    input.next = input.next_cr + 1;
+    input.next_cr = find(input, '\r', input.next);
   }
-  return static_cast<std::size_t>(to - start);
+  std::memcpy(to + copied, input.data + input.next, end - input.next);
+  copied += end - input.next;
+  input.next = end;
+  return copied;
 }
 
 } // namespace
 
 bool open_input(input_file &input, const char *path) {
   input.ended = input.failed = false;
-  input.next = input.filled = 0;
+  input.next = input.filled = input.next_cr = 0;
   input.fd = ::open(path, O_RDONLY | O_BINARY);
   return input.fd >= 0;
 }
@@ -67,23 +83,15 @@ char *read_line(char *buffer, std::size_t size, input_file &input, std::size_t *
   while (stored < room && !newline) {
     if (input.next == input.filled && !refill(input))
       break;
-    const unsigned char *begin = input.data + input.next;
     // Dropped carriage returns only free room, so this span never overfills the buffer.
     const std::size_t span = std::min(input.filled - input.next, room - stored);
-    const unsigned char *end = begin + span;
-    if (const void *lf = std::memchr(begin, '\n', span)) {
-      end = static_cast<const unsigned char *>(lf);
+    std::size_t end = input.next + span;
+    if (const void *lf = std::memchr(input.data + input.next, '\n', span)) {
+      end = static_cast<std::size_t>(static_cast<const unsigned char *>(lf) - input.data);
       newline = true;
     }
-    if (const void *eot = std::memchr(begin, END_OF_TEXT, end - begin)) {
-      stored += copy_without_cr(buffer + stored, begin, static_cast<const unsigned char *>(eot));
-      input.ended = true;
-      input.next = input.filled = 0;
-      newline = false;
-      break;
-    }
-    stored += copy_without_cr(buffer + stored, begin, end);
-    input.next += static_cast<std::size_t>(end - begin) + newline;
+    stored += take(input, buffer + stored, end);
+    input.next += newline;
   }
   buffer[stored] = '\0';
   if (input.failed || (stored == 0 && !newline))

@@ -71,9 +71,7 @@ bool put_data_bytes(const char *text, output_file &output, unsigned count,
                     std::uint16_t &current_address) {
   if (!reserve(output, count))
     return false;
-  unsigned char *to = output.data + output.filled;
-  for (unsigned k = 0; k < count; ++k)
-    to[k] = static_cast<unsigned char>(hex_byte(text + 2 * k));
+  hex_bytes(text, output.data + output.filled, count);
   output.filled += count;
   current_address = static_cast<std::uint16_t>(current_address + count);
   return true;

@@ -264,23 +264,6 @@ TEST(Fault, OutputThatCannotSeek) {
   EXPECT_EQ(std::string(received, static_cast<std::size_t>(got)), unpatched_image(0x8000, "AB"));
 }
 
-TEST(Fault, NoMemoryForTheLineBuffer) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
-#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
-#endif
-#endif
-  if (std::getenv("PELMO_WRAPPER"))
-    GTEST_SKIP() << "the wrapper's allocator cannot be replaced";
-  temp_dir dir;
-  write_file(dir.file("in.hex"), END_RECORD);
-  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin")}, dir.path,
-                                  {"LD_PRELOAD="s + NO_MEMORY_SHIM});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "No enough memory.\n");
-  EXPECT_EQ(read_file(dir.file("out.bin")), "");
-}
-
 class SameFile : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(SameFile, IsRefusedAndLeftAsItWas) {

@@ -126,4 +126,32 @@ TEST(HexValue, BytesAndWordsHighDigitFirst) {
   EXPECT_EQ(hex_word("12\0"), 0x1200u) << "the terminating zero reads as 0";
 }
 
+TEST(HexBytes, DecodeRunsLikeHexByteForEveryCharacterAtEveryPlace) {
+  // Runs of every length up to 40 bytes cover the 16-byte steps and the tails; the
+  // rotations put each of the 256 characters at each place.
+  for (unsigned rotation = 0; rotation < 256; ++rotation) {
+    std::string text(80, '\0');
+    for (unsigned place = 0; place < text.size(); ++place)
+      text[place] = static_cast<char>((rotation + place * 7) & 0xFF);
+    for (std::size_t count = 0; count <= 40; ++count) {
+      std::vector<unsigned char> bytes(count + 1, 0xEE);
+      hex_bytes(text.data(), bytes.data(), count);
+      for (std::size_t k = 0; k < count; ++k)
+        ASSERT_EQ(bytes[k], hex_byte(text.data() + 2 * k))
+            << "rotation " << rotation << " byte " << k;
+      ASSERT_EQ(bytes[count], 0xEE) << "wrote past the run";
+    }
+  }
+}
+
+TEST(HexBytes, MixedCaseData) {
+  const std::string text = "00ff7Fa0Bc9955AAaa0123456789abcdefABCDEF";
+  std::vector<unsigned char> bytes(20);
+  hex_bytes(text.data(), bytes.data(), bytes.size());
+  const std::vector<unsigned char> expected = {0x00, 0xFF, 0x7F, 0xA0, 0xBC, 0x99, 0x55,
+                                               0xAA, 0xAA, 0x01, 0x23, 0x45, 0x67, 0x89,
+                                               0xAB, 0xCD, 0xEF, 0xAB, 0xCD, 0xEF};
+  EXPECT_EQ(bytes, expected);
+}
+
 } // namespace

@@ -1,0 +1,159 @@
+// Times pelmo against the converters users would pick instead, and against cat as the
+// floor, on generated inputs; prints one table. Usage: pelmo_benchmark PELMO [RUNS]
+#include "make_hex.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct sample {
+  double seconds;
+  long peak_kib;
+  bool ok;
+};
+
+// Runs argv with stdout (and stderr) sent to /dev/null; wall time and peak RSS.
+sample run_once(const std::vector<std::string> &args) {
+  timespec begin{}, end{};
+  clock_gettime(CLOCK_MONOTONIC, &begin);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char *> argv;
+    for (const auto &arg : args)
+      argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  const double seconds = double(end.tv_sec - begin.tv_sec) + double(end.tv_nsec - begin.tv_nsec) / 1e9;
+  return {seconds, usage.ru_maxrss, WIFEXITED(status) && WEXITSTATUS(status) == 0};
+}
+
+struct tool {
+  const char *name;
+  std::vector<std::string> (*command)(const std::string &pelmo, const std::string &in,
+                                      const std::string &out);
+};
+
+const tool TOOLS[] = {
+    {"pelmo", [](const std::string &p, const std::string &in, const std::string &out) {
+       return std::vector<std::string>{p, in, out};
+     }},
+    {"objcopy", [](const std::string &, const std::string &in, const std::string &out) {
+       return std::vector<std::string>{"objcopy", "-I", "ihex", "-O", "binary", in, out};
+     }},
+    {"srec_cat", [](const std::string &, const std::string &in, const std::string &out) {
+       return std::vector<std::string>{"srec_cat", in, "-intel", "-o", out, "-binary"};
+     }},
+    {"cat", [](const std::string &, const std::string &in, const std::string &) {
+       return std::vector<std::string>{"cat", in};
+     }},
+};
+constexpr int TOOL_COUNT = sizeof TOOLS / sizeof TOOLS[0];
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+long file_size(const std::string &path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
+}
+
+// Instructions that callgrind counts for one pelmo run, or -1 when it cannot be run.
+long long callgrind_instructions(const std::string &pelmo, const std::string &in,
+                                 const std::string &out, const std::string &dir) {
+  const std::string counts = dir + "/callgrind.out";
+  const auto result = run_once({"valgrind", "--tool=callgrind", "--callgrind-out-file=" + counts,
+                                pelmo, in, out});
+  std::ifstream file(counts);
+  for (std::string line; result.ok && std::getline(file, line);)
+    if (line.rfind("summary:", 0) == 0)
+      return std::atoll(line.c_str() + 8);
+  return -1;
+}
+
+struct input {
+  const char *name;
+  hex_shape shape;
+  int runs;
+};
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s PELMO [RUNS]\n", argv[0]);
+    return 2;
+  }
+  const std::string pelmo = argv[1];
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+  char pattern[] = "/tmp/pelmo-bench-XXXXXX";
+  if (!mkdtemp(pattern))
+    return 1;
+  const std::string dir = pattern;
+
+  const input inputs[] = {
+      {"typical 48 KiB, 16-byte records, CR LF", {48 * 1024, 16, 0x4000, false, true}, runs * 30},
+      {"large 64 MiB, 16-byte records", {64u << 20, 16, 0, false, false}, runs},
+      {"16 MiB, 255-byte records, lower case", {16u << 20, 255, 0, true, false}, runs},
+  };
+
+  std::printf("%-40s %-9s %10s %9s %10s %8s\n", "input", "tool", "median s", "vs pelmo",
+              "peak KiB", "MB/s");
+  for (const auto &in : inputs) {
+    const std::string hex = dir + "/in.hex";
+    if (!make_hex_file(hex, in.shape))
+      return 1;
+    const double mb = double(file_size(hex)) / 1e6;
+    std::vector<double> times[TOOL_COUNT];
+    long peak[TOOL_COUNT] = {};
+    bool ok[TOOL_COUNT];
+    std::fill(ok, ok + TOOL_COUNT, true);
+    for (int run = -1; run < in.runs; ++run) // run -1 warms the caches up
+      for (int t = 0; t < TOOL_COUNT; ++t) {
+        const auto s = run_once(TOOLS[t].command(pelmo, hex, dir + "/out.bin"));
+        if (run < 0)
+          continue;
+        times[t].push_back(s.seconds);
+        peak[t] = std::max(peak[t], s.peak_kib);
+        ok[t] = ok[t] && s.ok;
+      }
+    const double base = median(times[0]);
+    for (int t = 0; t < TOOL_COUNT; ++t) {
+      const double m = median(times[t]);
+      std::printf("%-40s %-9s %10.4f %9.2f %10ld %8.0f%s\n", t == 0 ? in.name : "", TOOLS[t].name, m,
+                  m / base, peak[t], mb / m, ok[t] ? "" : "  (failed)");
+    }
+  }
+
+  const std::string hex = dir + "/in.hex";
+  make_hex_file(hex, {1u << 20, 16, 0, false, false});
+  const long long instructions = callgrind_instructions(pelmo, hex, dir + "/out.bin", dir);
+  std::printf("\ncallgrind, 1 MiB image in 16-byte records (%ld input bytes): %lld instructions, "
+              "%.2f per input byte\n",
+              file_size(hex), instructions, double(instructions) / double(file_size(hex)));
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,46 @@
+// The run's answer to an exhausted heap, in-process: this program's own calloc fails
+// the line buffer's allocation while the test asks it to.
+#include "conversion.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+extern "C" void *__libc_calloc(std::size_t count, std::size_t size);
+
+namespace {
+bool fail_line_buffer = false;
+}
+
+extern "C" void *calloc(std::size_t count, std::size_t size) {
+  if (fail_line_buffer && count * size == LINE_BUFFER_SIZE)
+    return nullptr;
+  return __libc_calloc(count, size);
+}
+
+namespace {
+
+TEST(NoMemory, ForTheLineBufferEndsTheRunWithItsMessage) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), ":00000001FF\n");
+  const std::string in = dir.file("in.hex");
+  const std::string out = dir.file("out.bin");
+  const char *argv[] = {"pelmo", in.c_str(), out.c_str()};
+  std::FILE *messages = std::tmpfile();
+  ASSERT_NE(messages, nullptr);
+  fail_line_buffer = true;
+  const int status = run_conversion(3, argv, messages);
+  fail_line_buffer = false;
+  std::rewind(messages);
+  char text[64] = {};
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, messages);
+  std::fclose(messages);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(std::string(text, got), "No enough memory.\n");
+  EXPECT_EQ(read_file(out), "") << "the output was opened, and closed again";
+}
+
+} // namespace
