@@ -45,7 +45,8 @@ sample run_once(const std::vector<std::string> &args) {
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   clock_gettime(CLOCK_MONOTONIC, &end);
-  const double seconds = double(end.tv_sec - begin.tv_sec) + double(end.tv_nsec - begin.tv_nsec) / 1e9;
+  const double seconds =
+      double(end.tv_sec - begin.tv_sec) + double(end.tv_nsec - begin.tv_nsec) / 1e9;
   return {seconds, usage.ru_maxrss, WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
@@ -56,16 +57,20 @@ struct tool {
 };
 
 const tool TOOLS[] = {
-    {"pelmo", [](const std::string &p, const std::string &in, const std::string &out) {
+    {"pelmo",
+     [](const std::string &p, const std::string &in, const std::string &out) {
        return std::vector<std::string>{p, in, out};
      }},
-    {"objcopy", [](const std::string &, const std::string &in, const std::string &out) {
+    {"objcopy",
+     [](const std::string &, const std::string &in, const std::string &out) {
        return std::vector<std::string>{"objcopy", "-I", "ihex", "-O", "binary", in, out};
      }},
-    {"srec_cat", [](const std::string &, const std::string &in, const std::string &out) {
+    {"srec_cat",
+     [](const std::string &, const std::string &in, const std::string &out) {
        return std::vector<std::string>{"srec_cat", in, "-intel", "-o", out, "-binary"};
      }},
-    {"cat", [](const std::string &, const std::string &in, const std::string &) {
+    {"cat",
+     [](const std::string &, const std::string &in, const std::string &) {
        return std::vector<std::string>{"cat", in};
      }},
 };
@@ -85,12 +90,12 @@ long file_size(const std::string &path) {
 long long callgrind_instructions(const std::string &pelmo, const std::string &in,
                                  const std::string &out, const std::string &dir) {
   const std::string counts = dir + "/callgrind.out";
-  const auto result = run_once({"valgrind", "--tool=callgrind", "--callgrind-out-file=" + counts,
-                                pelmo, in, out});
+  const auto result =
+      run_once({"valgrind", "--tool=callgrind", "--callgrind-out-file=" + counts, pelmo, in, out});
   std::ifstream file(counts);
   for (std::string line; result.ok && std::getline(file, line);)
     if (line.rfind("summary:", 0) == 0)
-      return std::atoll(line.c_str() + 8);
+      return std::strtoll(line.c_str() + 8, nullptr, 10);
   return -1;
 }
 
@@ -108,20 +113,22 @@ int main(int argc, char *argv[]) {
     return 2;
   }
   const std::string pelmo = argv[1];
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+  const int runs = argc > 2 ? std::max(1, static_cast<int>(std::strtol(argv[2], nullptr, 10))) : 7;
   char pattern[] = "/tmp/pelmo-bench-XXXXXX";
   if (!mkdtemp(pattern))
     return 1;
   const std::string dir = pattern;
 
   const input inputs[] = {
-      {"typical 48 KiB, 16-byte records, CR LF", {48 * 1024, 16, 0x4000, false, true}, runs * 30},
+      {"typical 48 KiB, 16-byte records, CR LF",
+       {std::size_t{48} * 1024, 16, 0x4000, false, true},
+       runs * 30},
       {"large 64 MiB, 16-byte records", {64u << 20, 16, 0, false, false}, runs},
       {"16 MiB, 255-byte records, lower case", {16u << 20, 255, 0, true, false}, runs},
   };
 
-  std::printf("%-40s %-9s %10s %9s %10s %8s\n", "input", "tool", "median s", "vs pelmo",
-              "peak KiB", "MB/s");
+  std::printf("%-40s %-9s %10s %9s %10s %8s\n", "input", "tool", "median s", "vs pelmo", "peak KiB",
+              "MB/s");
   for (const auto &in : inputs) {
     const std::string hex = dir + "/in.hex";
     if (!make_hex_file(hex, in.shape))
@@ -143,8 +150,8 @@ int main(int argc, char *argv[]) {
     const double base = median(times[0]);
     for (int t = 0; t < TOOL_COUNT; ++t) {
       const double m = median(times[t]);
-      std::printf("%-40s %-9s %10.4f %9.2f %10ld %8.0f%s\n", t == 0 ? in.name : "", TOOLS[t].name, m,
-                  m / base, peak[t], mb / m, ok[t] ? "" : "  (failed)");
+      std::printf("%-40s %-9s %10.4f %9.2f %10ld %8.0f%s\n", t == 0 ? in.name : "", TOOLS[t].name,
+                  m, m / base, peak[t], mb / m, ok[t] ? "" : "  (failed)");
     }
   }
 

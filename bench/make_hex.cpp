@@ -41,8 +41,10 @@ bool make_hex_file(const std::string &path, const hex_shape &shape) {
   std::FILE *file = std::fopen(path.c_str(), "wb");
   if (!file)
     return false;
-  line_writer out{file, shape.lower_case ? "0123456789abcdef" : "0123456789ABCDEF",
-                  shape.crlf ? "\r\n" : "\n", {}};
+  line_writer out{file,
+                  shape.lower_case ? "0123456789abcdef" : "0123456789ABCDEF",
+                  shape.crlf ? "\r\n" : "\n",
+                  {}};
   std::uint32_t state = 12345;
   std::uint8_t data[255];
   unsigned long address = shape.start_address;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr std::size_t INPUT_BUFFER_SIZE = 64 * 1024;
+constexpr std::size_t INPUT_BUFFER_SIZE = std::size_t{64} * 1024;
 
 // An input file read in large blocks. Once `ended` is set no further block is read;
 // `failed` tells a read error from a plain end of the input. `next_cr` is the place of

@@ -7,7 +7,7 @@
 
 constexpr unsigned char LOAD_IMAGE_TYPE = 0xFE;
 constexpr long END_ADDRESS_OFFSET = 3;
-constexpr std::size_t OUTPUT_BUFFER_SIZE = 64 * 1024;
+constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{64} * 1024;
 
 // An output file written through one buffer. `failed` sticks once a write has failed;
 // what is buffered after that is dropped.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -262,6 +263,47 @@ TEST(Fault, OutputThatCannotSeek) {
   close(reader);
   ASSERT_GE(got, 0);
   EXPECT_EQ(std::string(received, static_cast<std::size_t>(got)), unpatched_image(0x8000, "AB"));
+}
+
+TEST(Fault, SeveralMegabytesWithoutANewline) {
+  temp_dir dir;
+  // One record mark, then 4 MB of digits: the first 1023 characters are the first
+  // record, the rest come back as lines of their own that are not records.
+  write_file(dir.file("in.hex"), ":FF000000" + std::string(4 << 20, 'A'));
+  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin")}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, NOT_INTEL_HEX);
+  EXPECT_EQ(read_file(dir.file("out.bin")), unpatched_image(0, std::string(255, '\xAA')));
+}
+
+TEST(Fault, BinaryJunk) {
+  std::string junk;
+  std::uint32_t state = 1;
+  for (int n = 0; n < 100000; ++n) {
+    state = state * 1103515245u + 12345u;
+    junk += static_cast<char>(state >> 16);
+  }
+  junk[0] = '\x80';
+  temp_dir dir;
+  write_file(dir.file("in.hex"), junk);
+  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin")}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, NOT_INTEL_HEX);
+  EXPECT_EQ(read_file(dir.file("out.bin")), "");
+}
+
+TEST(CommandLine, NamesWithSpacesAndNonAsciiBytes) {
+  temp_dir dir;
+  const std::string in = dir.file("my program \xC3\xBC.hex");
+  const std::string out = dir.file("out put \xE9\xFF.bin");
+  write_file(in, record(0xC000, 0, "AB") + END_RECORD);
+  auto result = run_program(PELMO_PATH, {in, out}, dir.path);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(out), image(0xC000, "AB"));
+  const std::string missing = dir.file("no such \xC3\xA9 file.hex");
+  result = run_program(PELMO_PATH, {missing, out}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Can't open input file " + missing + " .\n");
 }
 
 class SameFile : public ::testing::TestWithParam<const char *> {};

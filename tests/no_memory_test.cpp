@@ -9,16 +9,20 @@
 #include <cstdio>
 #include <string>
 
+// The C library's own allocator, under its internal name.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" void *__libc_calloc(std::size_t count, std::size_t size);
 
 namespace {
 bool fail_line_buffer = false;
 }
 
-extern "C" void *calloc(std::size_t count, std::size_t size) {
-  if (fail_line_buffer && count * size == LINE_BUFFER_SIZE)
+extern "C" void *
+calloc(std::size_t nmemb,
+       std::size_t size) { // NOLINT(readability-inconsistent-declaration-parameter-name)
+  if (fail_line_buffer && nmemb * size == LINE_BUFFER_SIZE)
     return nullptr;
-  return __libc_calloc(count, size);
+  return __libc_calloc(nmemb, size);
 }
 
 namespace {

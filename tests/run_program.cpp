@@ -9,8 +9,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
-
-extern char **environ;
+#include <unistd.h>
 
 program_result run_program(const std::string &program, const std::vector<std::string> &args,
                            const std::string &dir, const std::vector<std::string> &env) {

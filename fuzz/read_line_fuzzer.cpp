@@ -1,0 +1,93 @@
+// Fuzz target: the line reader against a byte-at-a-time model of its text rules. The
+// first input byte picks the buffer size, so that short limits get exercised too.
+#include "conversion.h"
+#include "hex_input.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void check(bool holds, const char *what) {
+  if (holds)
+    return;
+  std::fprintf(stderr, "read_line_fuzzer: %s\n", what);
+  std::abort();
+}
+
+// The text rules one character at a time: CRs dropped, 0x1A the end for good, lines
+// cut after size - 1 characters.
+std::vector<std::string> model_lines(const std::uint8_t *data, std::size_t size,
+                                     std::size_t buffer_size) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  bool ended = false;
+  for (;;) {
+    std::string line;
+    bool newline = false;
+    while (line.size() < buffer_size - 1) {
+      while (!ended && at < size && data[at] == '\r')
+        ++at;
+      if (ended || at == size || data[at] == 0x1A) {
+        ended = true;
+        break;
+      }
+      const char ch = static_cast<char>(data[at++]);
+      if (ch == '\n') {
+        newline = true;
+        break;
+      }
+      line += ch;
+    }
+    if (line.empty() && !newline)
+      return lines;
+    lines.push_back(line);
+  }
+}
+
+std::string make_file() {
+  char pattern[] = "/tmp/pelmo-fuzz-XXXXXX";
+  check(mkdtemp(pattern) != nullptr, "cannot make a folder");
+  return std::string(pattern) + "/in";
+}
+
+input_file input;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  if (size == 0)
+    return 0;
+  static const std::string path = make_file();
+  const std::size_t sizes[] = {LINE_BUFFER_SIZE, 2, 3, 5, 16, 43, 44, 45, 64};
+  const std::size_t buffer_size = sizes[data[0] % (sizeof sizes / sizeof sizes[0])];
+  ++data;
+  --size;
+  std::FILE *file = std::fopen(path.c_str(), "wb");
+  check(file != nullptr, "cannot write the input");
+  check(std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0, "short write");
+
+  const auto expected = model_lines(data, size, buffer_size);
+  check(open_input(input, path.c_str()), "cannot open the input");
+  std::vector<char> buffer(buffer_size + 1, 'Z');
+  std::size_t line = 0;
+  std::size_t length = 0;
+  while (read_line(buffer.data(), buffer_size, input, &length)) {
+    check(line < expected.size(), "more lines than the rules give");
+    check(length == expected[line].size(), "a line of the wrong length");
+    check(std::memcmp(buffer.data(), expected[line].data(), length) == 0, "a wrong line");
+    check(buffer[length] == '\0', "a line without its terminating zero");
+    check(buffer[buffer_size] == 'Z', "wrote past the buffer");
+    ++line;
+  }
+  check(line == expected.size(), "fewer lines than the rules give");
+  check(!input.failed, "a read error on a plain file");
+  check(read_line(buffer.data(), buffer_size, input) == nullptr, "a line after the end");
+  close_input(input);
+  return 0;
+}
