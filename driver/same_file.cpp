@@ -1,7 +1,33 @@
-// Same-file test by device and inode: a hard link or a symbolic link to the input
-// names the same file under another path.
+// Same-file test: by device and inode on POSIX systems, by volume and file index on
+// Windows. A hard link or a symbolic link to the input names the same file.
 #include "same_file.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+
+bool is_same_file(int fd, const char *path) {
+  const auto open_handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (open_handle == INVALID_HANDLE_VALUE)
+    return false;
+  // No access rights asked: only the file's identity is read. Backup semantics let a
+  // folder be opened too.
+  const HANDLE named_handle =
+      CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named_handle == INVALID_HANDLE_VALUE)
+    return false;
+  BY_HANDLE_FILE_INFORMATION open_file{};
+  BY_HANDLE_FILE_INFORMATION named{};
+  const bool known = GetFileInformationByHandle(open_handle, &open_file) &&
+                     GetFileInformationByHandle(named_handle, &named);
+  CloseHandle(named_handle);
+  return known && open_file.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+         open_file.nFileIndexHigh == named.nFileIndexHigh &&
+         open_file.nFileIndexLow == named.nFileIndexLow;
+}
+
+#else
 #include <sys/stat.h>
 
 bool is_same_file(int fd, const char *path) {
@@ -11,3 +37,5 @@ bool is_same_file(int fd, const char *path) {
     return false;
   return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
+
+#endif

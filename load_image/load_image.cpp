@@ -5,8 +5,13 @@
 #include "hex_input.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #ifndef O_BINARY
 #define O_BINARY 0

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs the end-to-end cases through the native program and the Windows program under
+# wine, and checks that both give the same exit status, the same output bytes and the
+# same messages, the Windows ones ending in CR LF.
+# Usage: compare_under_wine.sh NATIVE_PELMO WINDOWS_PELMO_EXE
+set -euo pipefail
+native=$(realpath "$1")
+windows=$(realpath "$2")
+root=$(cd "$(dirname "$0")/../.." && pwd)
+export WINEDEBUG=-all
+export WINEPREFIX=${WINEPREFIX:-$(mktemp -d)/wine}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+wineboot -i >/dev/null 2>&1 || true
+
+failures=0
+cases=0
+
+# Runs one case in two fresh folders set up by the given command; arguments are
+# relative names, so the messages that name them are the same on both systems.
+compare() {
+  local name=$1 setup=$2
+  shift 2
+  cases=$((cases + 1))
+  for side in native windows; do
+    rm -rf "$work/$side" && mkdir -p "$work/$side"
+    (cd "$work/$side" && eval "$setup")
+  done
+  local native_status=0 windows_status=0
+  (cd "$work/native" && "$native" "$@" >stdout 2>stderr) || native_status=$?
+  (cd "$work/windows" && wine "$windows" "$@" >stdout 2>stderr) || windows_status=$?
+  local problem=""
+  [ "$native_status" = "$windows_status" ] || problem="status $native_status vs $windows_status"
+  sed 's/$/\r/' "$work/native/stderr" | cmp -s - "$work/windows/stderr" ||
+    problem="$problem; messages differ"
+  [ -s "$work/windows/stdout" ] && problem="$problem; output on stdout"
+  for file in $(cd "$work/native" && ls | grep -v -x -e stdout -e stderr); do
+    cmp -s "$work/native/$file" "$work/windows/$file" || problem="$problem; $file differs"
+  done
+  if [ -n "$problem" ]; then
+    echo "FAILED $name: $problem"
+    failures=$((failures + 1))
+  else
+    echo "ok $name (status $native_status)"
+  fi
+}
+
+for fixture in "$root"/fixtures/* "$root"/examples/hello.hex; do
+  compare "$(basename "$fixture")" "cp '$fixture' in.hex" in.hex out.bin
+done
+compare usage_without_arguments ":"
+compare usage_with_one_argument "cp '$root/examples/hello.hex' in.hex" in.hex
+compare arguments_after_the_second_ignored "cp '$root/examples/hello.hex' in.hex" \
+  in.hex out.bin third
+compare missing_input ":" missing.hex out.bin
+compare output_folder_missing "cp '$root/examples/hello.hex' in.hex" in.hex nowhere/out.bin
+compare output_is_the_input "cp '$root/examples/hello.hex' in.hex" in.hex in.hex
+compare output_is_a_hard_link_to_the_input \
+  "cp '$root/examples/hello.hex' in.hex && ln in.hex link.hex" in.hex link.hex
+compare output_is_a_symbolic_link_to_the_input \
+  "cp '$root/examples/hello.hex' in.hex && ln -s in.hex link.hex" in.hex link.hex
+compare empty_input ": > in.hex" in.hex out.bin
+compare lone_end_record "printf ':00000001FF\r\n' > in.hex" in.hex out.bin
+compare lines_ending_in_cr_alone "printf ':0200000041427B\r:00000001FF\r' > in.hex" \
+  in.hex out.bin
+
+echo "$((cases - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
