@@ -15,8 +15,8 @@ namespace {
 const char version_ident[] = "@(#)PELMO for MS-DOS By Quendal";
 
 // The streams carry 64 KiB buffers each; static storage keeps them off the stack.
-input_file input;
-output_file output;
+input_file input_stream;
+output_file output_stream;
 
 enum class failure { none, not_intel_hex, read_error, write_error, seek_error };
 
@@ -110,26 +110,26 @@ int run_conversion(int argc, const char *const argv[], std::FILE *messages) {
     std::fprintf(messages, "%s\nUsage:PELMO HEX_File Output_File\n", version_ident + 4);
     return 1;
   }
-  if (!open_input(input, argv[1])) {
+  if (!open_input(input_stream, argv[1])) {
     std::fprintf(messages, "Can't open input file %s .\n", argv[1]);
     return 1;
   }
   // Checked before the output is opened: opening it would truncate the input.
-  if (is_same_file(input.fd, argv[2]) || !open_output(output, argv[2])) {
-    close_input(input);
+  if (is_same_file(input_stream.fd, argv[2]) || !open_output(output_stream, argv[2])) {
+    close_input(input_stream);
     std::fprintf(messages, "Can't open output file %s .\n", argv[2]);
     return 1;
   }
   char *line_buffer = static_cast<char *>(std::calloc(LINE_BUFFER_SIZE, 1));
   if (!line_buffer) {
-    close_input(input);
-    close_output(output);
+    close_input(input_stream);
+    close_output(output_stream);
     std::fputs("No enough memory.\n", messages);
     return 1;
   }
-  failure status = convert(input, output, line_buffer);
-  close_input(input);
-  if (!close_output(output) && status == failure::none)
+  failure status = convert(input_stream, output_stream, line_buffer);
+  close_input(input_stream);
+  if (!close_output(output_stream) && status == failure::none)
     status = failure::write_error;
   std::free(line_buffer);
   return report(status, messages);
