@@ -86,7 +86,8 @@ patch_result patch_end_address(output_file &output, std::uint16_t &current_addre
   current_address = static_cast<std::uint16_t>(current_address - 1);
   if (!flush_output(output))
     return patch_result::write_failed;
-  if (::lseek(output.fd, END_ADDRESS_OFFSET, SEEK_SET) != END_ADDRESS_OFFSET)
+  // Only a failure counts: some devices (/dev/null) take the seek but report offset 0.
+  if (::lseek(output.fd, END_ADDRESS_OFFSET, SEEK_SET) < 0)
     return patch_result::seek_failed;
   put_word(output, current_address);
   return patch_result::done;

@@ -179,6 +179,14 @@ TEST(CommandLine, ArgumentsAfterTheSecondAreIgnored) {
   EXPECT_FALSE(file_exists(dir.file("third")));
 }
 
+TEST(CommandLine, OutputToTheNullDevice) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
+  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), "/dev/null"}, dir.path);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+}
+
 TEST(CommandLine, ConvertsTheBundledExample) {
   temp_dir dir;
   const auto result =
