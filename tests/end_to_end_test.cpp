@@ -256,6 +256,18 @@ TEST(Fault, OutputNamingAFolderIsRefusedAndLeftAlone) {
   EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
+TEST(Fault, OutputDeviceFullBeforeTheEnd) {
+  // More data than one output buffer holds, so the write fails in the middle of the run.
+  std::string input;
+  for (unsigned address = 0; address < 0x12000; address += 16)
+    input += record(address & 0xFFFF, 0, SIXTEEN);
+  temp_dir dir;
+  write_file(dir.file("in.hex"), input + END_RECORD);
+  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), "/dev/full"}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "File write error.\n");
+}
+
 TEST(Fault, OutputThatCannotSeek) {
   temp_dir dir;
   write_file(dir.file("in.hex"), record(0x8000, 0, "AB") + END_RECORD);
