@@ -25,7 +25,10 @@ __m128i pair_values(__m128i values) {
 
 } // namespace
 
+#endif
+
 void hex_bytes(const char *text, unsigned char *to, std::size_t count) {
+#if defined(__SSE2__)
   for (; count >= 16; count -= 16, text += 32, to += 16) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16));
@@ -33,15 +36,7 @@ void hex_bytes(const char *text, unsigned char *to, std::size_t count) {
         _mm_packus_epi16(pair_values(digit_values(low)), pair_values(digit_values(high)));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(to), bytes);
   }
-  for (; count > 0; --count, text += 2)
-    *to++ = static_cast<unsigned char>(hex_byte(text));
-}
-
-#else
-
-void hex_bytes(const char *text, unsigned char *to, std::size_t count) {
-  for (; count > 0; --count, text += 2)
-    *to++ = static_cast<unsigned char>(hex_byte(text));
-}
-
 #endif
+  for (; count > 0; --count, text += 2)
+    *to++ = static_cast<unsigned char>(hex_byte(text));
+}
