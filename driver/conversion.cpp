@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -18,7 +17,14 @@ const char version_ident[] = "@(#)PELMO for MS-DOS By Quendal";
 input_file input_stream;
 output_file output_stream;
 
-enum class failure { none, not_intel_hex, read_error, write_error, seek_error };
+enum class failure { none, not_intel_hex, read_error, write_error, seek_error, gap };
+
+// How a run ended; the two addresses tell a gap or overlap apart from the rest.
+struct outcome {
+  failure status = failure::none;
+  std::uint16_t record_address = 0;
+  std::uint16_t expected_address = 0;
+};
 
 // Record types that carry addresses, not image bytes; they are passed over anywhere.
 bool is_address_record(const char *line) {
@@ -26,27 +32,24 @@ bool is_address_record(const char *line) {
   return type >= 2 && type <= 5;
 }
 
-// Reads the next line and clears what a longer earlier line left past its end, so that
-// a field beyond the end of this line reads as 0. `length` carries over between calls.
-bool next_line(char *line_buffer, input_file &input, std::size_t &length) {
-  const std::size_t previous = length;
-  if (!read_line(line_buffer, LINE_BUFFER_SIZE, input, &length))
-    return false;
-  if (length < previous)
-    std::memset(line_buffer + length, 0, previous - length);
-  return true;
+// Mark, count, address and type, then the data digits the count asks for; the checksum
+// may be missing. A shorter line is a cut-off record, whose missing digits would
+// otherwise turn into bytes that the file never held.
+bool holds_its_fields(const char *line, std::size_t length) {
+  return length >= 9 && length >= 9 + 2 * std::size_t{hex_byte(line + 1)};
 }
 
 // Reads up to the next record line that is not an address record. False at the end of
 // the input or on a failure, which is then left in status.
-bool next_record(char *line_buffer, input_file &input, std::size_t &length, failure &status) {
+bool next_record(char *line_buffer, input_file &input, failure &status) {
   for (;;) {
-    if (!next_line(line_buffer, input, length)) {
+    std::size_t length = 0;
+    if (!read_line(line_buffer, LINE_BUFFER_SIZE, input, &length)) {
       if (input.failed)
         status = failure::read_error;
       return false;
     }
-    if (line_buffer[0] != ':') {
+    if (line_buffer[0] != ':' || !holds_its_fields(line_buffer, length)) {
       status = failure::not_intel_hex;
       return false;
     }
@@ -55,41 +58,48 @@ bool next_record(char *line_buffer, input_file &input, std::size_t &length, fail
   }
 }
 
-failure convert(input_file &input, output_file &output, char *line_buffer) {
-  std::size_t length = 0;
+outcome finish(output_file &output, std::uint16_t &current_address) {
+  switch (patch_end_address(output, current_address)) {
+  case patch_result::done:
+    return {};
+  case patch_result::write_failed:
+    return {failure::write_error};
+  case patch_result::seek_failed:
+    return {failure::seek_error};
+  }
+  return {failure::seek_error};
+}
+
+outcome convert(input_file &input, output_file &output, char *line_buffer) {
   failure status = failure::none;
-  if (!next_record(line_buffer, input, length, status))
-    return status == failure::none ? failure::not_intel_hex : status;
+  if (!next_record(line_buffer, input, status))
+    return {status == failure::none ? failure::not_intel_hex : status};
 
   // The first record's count is never a stop, even when it is 0.
   const std::uint16_t start_address = hex_word(line_buffer + 3);
   std::uint16_t current_address = start_address;
   if (!write_header(output, start_address, current_address) ||
       !put_data_bytes(line_buffer + 9, output, hex_byte(line_buffer + 1), current_address))
-    return failure::write_error;
+    return {failure::write_error};
 
-  while (next_record(line_buffer, input, length, status)) {
+  while (next_record(line_buffer, input, status)) {
     const unsigned count = hex_byte(line_buffer + 1);
     if (count == 0)
       break;
+    // Bytes are placed one after the other, so a record elsewhere would land at the
+    // wrong address in memory.
+    const std::uint16_t record_address = hex_word(line_buffer + 3);
+    if (record_address != current_address)
+      return {failure::gap, record_address, current_address};
     if (!put_data_bytes(line_buffer + 9, output, count, current_address))
-      return failure::write_error;
+      return {failure::write_error};
   }
   if (status != failure::none)
-    return status;
-
-  switch (patch_end_address(output, current_address)) {
-  case patch_result::done:
-    return failure::none;
-  case patch_result::write_failed:
-    return failure::write_error;
-  case patch_result::seek_failed:
-    return failure::seek_error;
-  }
-  return failure::seek_error;
+    return {status};
+  return finish(output, current_address);
 }
 
-int report(failure status, std::FILE *messages) {
+int report(const outcome &result, std::FILE *messages) {
   static const char *const texts[] = {
       "",
       "This file isn't intel hex file.\n",
@@ -97,9 +107,14 @@ int report(failure status, std::FILE *messages) {
       "File write error.\n",
       "File seek error.\n",
   };
-  if (status == failure::none)
+  if (result.status == failure::none)
     return 0;
-  std::fputs(texts[static_cast<int>(status)], messages);
+  if (result.status == failure::gap) {
+    std::fprintf(messages, "Gap or overlap at record address %04X (expected %04X).\n",
+                 unsigned{result.record_address}, unsigned{result.expected_address});
+    return 1;
+  }
+  std::fputs(texts[static_cast<int>(result.status)], messages);
   return 1;
 }
 
@@ -127,10 +142,10 @@ int run_conversion(int argc, const char *const argv[], std::FILE *messages) {
     std::fputs("No enough memory.\n", messages);
     return 1;
   }
-  failure status = convert(input_stream, output_stream, line_buffer);
+  outcome result = convert(input_stream, output_stream, line_buffer);
   close_input(input_stream);
-  if (!close_output(output_stream) && status == failure::none)
-    status = failure::write_error;
+  if (!close_output(output_stream) && result.status == failure::none)
+    result.status = failure::write_error;
   std::free(line_buffer);
-  return report(status, messages);
+  return report(result, messages);
 }

@@ -43,6 +43,19 @@ std::vector<unsigned char> read_all(const std::string &path) {
   return bytes;
 }
 
+// "Gap or overlap at record address XXXX (expected XXXX).\n", upper-case digits.
+bool is_gap_message(const char *text) {
+  const char pattern[] = "Gap or overlap at record address #### (expected ####).\n";
+  if (std::strlen(text) != sizeof pattern - 1)
+    return false;
+  for (std::size_t at = 0; pattern[at]; ++at) {
+    const bool digit = std::strchr("0123456789ABCDEF", text[at]) != nullptr;
+    if (pattern[at] == '#' ? !digit : text[at] != pattern[at])
+      return false;
+  }
+  return true;
+}
+
 unsigned word_at(const std::vector<unsigned char> &image, std::size_t offset) {
   return image[offset] | image[offset + 1] << 8;
 }
@@ -68,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
   check(status == 0 || status == 1, "status is neither 0 nor 1");
   if (status == 1) {
-    bool known = false;
+    bool known = is_gap_message(text);
     for (const char *message : MESSAGES)
       known = known || std::strcmp(text, message) == 0;
     check(known && std::strlen(text) == length, "not exactly one of the messages");

@@ -81,6 +81,14 @@ conversion_case not_intel_hex(const char *name, std::string input, std::string o
   return {name, std::move(input), std::move(output_left), 1, NOT_INTEL_HEX};
 }
 
+// A record that does not start where the bytes before it end.
+conversion_case gap(const char *name, std::string input, std::string output_left,
+                    unsigned record_address, unsigned expected_address) {
+  return {name, std::move(input), std::move(output_left), 1,
+          "Gap or overlap at record address " + hex(record_address, 4) + " (expected " +
+              hex(expected_address, 4) + ").\n"};
+}
+
 void PrintTo(const conversion_case &test, std::ostream *out) {
   *out << test.name;
 }
@@ -107,18 +115,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xFE\x00\x00\x01\x00\x00\x00\x41\x42"s),
         converts("sixteen_bytes_at_c000_without_end_record", record(0xC000, 0, SIXTEEN),
                  "\xFE\x00\xC0\x0F\xC0\x00\xC0"s + SIXTEEN),
-        converts("gaps_are_closed_up",
-                 record(0x0100, 0, SIXTEEN) + record(0x0200, 0, SIXTEEN) + END_RECORD,
+        converts("records_that_follow_on",
+                 record(0x0100, 0, SIXTEEN) + record(0x0110, 0, SIXTEEN) + END_RECORD,
                  image(0x0100, SIXTEEN + SIXTEEN)),
-        converts("backward_addresses_are_packed_in_input_order",
-                 record(0x0200, 0, "\xAA") + record(0x0100, 0, "\xBB") + END_RECORD,
-                 image(0x0200, "\xAA\xBB")),
-        converts("end_address_wraps",
+        converts("record_at_the_wrapped_address_follows_on",
                  record(0xFFF0, 0, SIXTEEN) + record(0x0000, 0, SIXTEEN) + END_RECORD,
                  "\xFE\xF0\xFF\x0F\x00\xF0\xFF"s + SIXTEEN + SIXTEEN),
+        converts("record_running_past_ffff_is_followed_at_the_wrapped_address",
+                 record(0xFFF8, 0, SIXTEEN) + record(0x0008, 0, "\xAA") + END_RECORD,
+                 image(0xFFF8, SIXTEEN + "\xAA")),
         converts("lone_end_record", END_RECORD, "\xFE\x00\x00\xFF\xFF\x00\x00"s),
         converts("first_record_with_count_zero_is_no_stop",
-                 ":00C00000\n" + record(0x0000, 0, "\xAA") + END_RECORD, image(0xC000, "\xAA")),
+                 ":00C00000\n" + record(0xC000, 0, "\xAA") + END_RECORD, image(0xC000, "\xAA")),
         converts("cr_lf_line_ends", ":0200000041427B\r\n:00000001FF\r\n", image(0, "AB")),
         converts("eof_mark_after_the_end_record", ":0200000041427B\n:00000001FF\n\x1a",
                  image(0, "AB")),
@@ -127,22 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
         converts("everything_after_the_end_is_ignored",
                  record(0, 0, "A") + END_RECORD + "junk\n\n" + record(1, 0, "B"), image(0, "A")),
         converts("lower_case_digits", ":02c0000041ab52\n:00000001ff\n", image(0xC000, "\x41\xAB")),
+        converts("lower_case_address_follows_on", ":02c0000041ab52\n:01c002000c31\n",
+                 image(0xC000, "\x41\xAB\x0C")),
         converts("checksums_are_not_verified", ":0200000041420000\n", image(0, "AB")),
         converts("other_record_types_add_their_bytes",
-                 record(0, 0, "A") + record(0, 0x06, "B") + END_RECORD, image(0, "AB")),
+                 record(0, 0, "A") + record(1, 0x06, "B") + END_RECORD, image(0, "AB")),
         converts("address_records_are_passed_over",
                  ":020000040000FA\n" + record(0xC000, 0, "AB") + ":00000002FE\n" +
                      record(0xC002, 0, "C") + ":04000003000000C039\n" + ":0400000500000000F7\n" +
                      END_RECORD,
                  image(0xC000, "ABC")),
-        converts("short_line_reads_zeros_not_an_earlier_line",
-                 record(0, 0, std::string(16, '\x11')) + ":1\n",
-                 image(0, std::string(16, '\x11') + std::string(16, '\0'))),
-        converts("short_records_after_a_255_byte_record",
-                 record(0x4000, 0, std::string(255, '\x77')) + ":02\n:01000000\n" + END_RECORD,
-                 image(0x4000, std::string(255, '\x77') + std::string(3, '\0'))),
-        converts("short_first_record_reads_a_zero_address", ":02C0000400C07A\n:01\n",
-                 image(0, "\0"s)),
+        converts("line_of_exactly_its_fields_without_checksum", ":020000004142\n", image(0, "AB")),
         converts("zero_byte_inside_a_line_is_a_character",
                  ":0200000041\0"
                  "2\n"s,
@@ -154,7 +157,39 @@ INSTANTIATE_TEST_SUITE_P(
                       unpatched_image(0xC000, "AB")),
         not_intel_hex("empty_file", "", ""), not_intel_hex("carriage_returns_only", "\r\r\r", ""),
         not_intel_hex("eof_mark_first", "\x1a" + END_RECORD, ""),
-        not_intel_hex("address_records_only", ":020000040000FA\n:04000003000000C039\n", "")),
+        not_intel_hex("address_records_only", ":020000040000FA\n:04000003000000C039\n", ""),
+        not_intel_hex("line_one_character_short_of_its_fields", ":02000000414\n", ""),
+        not_intel_hex("first_line_too_short_for_an_address", ":02C0\n" + END_RECORD, ""),
+        not_intel_hex("mark_alone", ":\n" + END_RECORD, ""),
+        not_intel_hex("data_line_cut_short_in_the_middle",
+                      record(0x4000, 0, SIXTEEN) + record(0x4010, 0, SIXTEEN).substr(0, 20) + "\n" +
+                          record(0x4020, 0, SIXTEEN) + END_RECORD,
+                      unpatched_image(0x4000, SIXTEEN)),
+        not_intel_hex("last_line_cut_short_without_end_record",
+                      record(0x4000, 0, SIXTEEN) + ":10401000AABB",
+                      unpatched_image(0x4000, SIXTEEN)),
+        not_intel_hex("short_line_after_a_255_byte_record",
+                      record(0x4000, 0, std::string(255, '\x77')) + ":01\n" + END_RECORD,
+                      unpatched_image(0x4000, std::string(255, '\x77'))),
+        not_intel_hex("end_record_cut_short", record(0, 0, "A") + ":00\n", unpatched_image(0, "A")),
+        not_intel_hex("address_record_cut_short",
+                      record(0, 0, "A") + ":02000004\n" + record(1, 0, "B") + END_RECORD,
+                      unpatched_image(0, "A")),
+        gap("forward_gap", record(0x0100, 0, SIXTEEN) + record(0x0200, 0, SIXTEEN) + END_RECORD,
+            unpatched_image(0x0100, SIXTEEN), 0x0200, 0x0110),
+        gap("step_back", record(0x0200, 0, "\xAA") + record(0x0100, 0, "\xBB") + END_RECORD,
+            unpatched_image(0x0200, "\xAA"), 0x0100, 0x0201),
+        gap("overlap", record(0x4000, 0, SIXTEEN) + record(0x4008, 0, SIXTEEN) + END_RECORD,
+            unpatched_image(0x4000, SIXTEEN), 0x4008, 0x4010),
+        gap("after_an_address_record",
+            record(0xC000, 0, "AB") + ":020000040001F9\n" + record(0x0000, 0, "C") + END_RECORD,
+            unpatched_image(0xC000, "AB"), 0x0000, 0xC002),
+        gap("first_record_with_count_zero_then_data_elsewhere",
+            ":00C00000\n" + record(0x0000, 0, "\xAA") + END_RECORD, unpatched_image(0xC000, ""),
+            0x0000, 0xC000),
+        gap("record_of_an_unknown_type_at_a_wrong_address",
+            record(0, 0, "A") + record(0, 0x06, "B") + END_RECORD, unpatched_image(0, "A"), 0x0000,
+            0x0001)),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CommandLine, FewerThanTwoArgumentsPrintTheUsage) {
@@ -324,6 +359,42 @@ TEST(CommandLine, NamesWithSpacesAndNonAsciiBytes) {
   result = run_program(PELMO_PATH, {missing, out}, dir.path);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Can't open input file " + missing + " .\n");
+}
+
+// The way out for a file whose records leave gaps and go back (as SDCC writes them, in
+// link order): SRecord sorts the records and fills the gaps, and that file converts.
+TEST(OutOfOrder, IsRefusedThenConvertsOnceSrecCatHasSortedAndFilledIt) {
+  if (std::string(SREC_CAT_PATH).empty())
+    GTEST_SKIP() << "srec_cat (Debian package srecord) not found";
+  temp_dir dir;
+  const std::string in = FIXTURES_DIR "/out_of_order.hex";
+  auto result = run_program(PELMO_PATH, {in, dir.file("raw.bin")}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Gap or overlap at record address 4020 (expected 4010).\n");
+
+  const std::string filled = dir.file("filled.hex");
+  const auto sorted = run_command(
+      {SREC_CAT_PATH, in, "-intel", "-fill", "0x00", "-over", in, "-intel", "-o", filled, "-intel"},
+      dir.path);
+  ASSERT_EQ(sorted.status, 0) << sorted.err;
+  result = run_program(PELMO_PATH, {filled, dir.file("out.bin")}, dir.path);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+
+  // The fixture's three blocks in the order they stand there, each put at its address.
+  struct block {
+    unsigned address;
+    std::string bytes;
+  };
+  const block blocks[] = {
+      {0x4000, "AB\x10\x40"s + std::string(12, '\0')},
+      {0x4020, "\x01\x02\x03\x04"},
+      {0x4010, "\x21\x20\x40\xCD\xA2\x00\x18\xFE"s},
+  };
+  std::string memory(0x24, '\0');
+  for (const auto &b : blocks)
+    memory.replace(b.address - 0x4000, b.bytes.size(), b.bytes);
+  EXPECT_EQ(read_file(dir.file("out.bin")), image(0x4000, memory));
 }
 
 class SameFile : public ::testing::TestWithParam<const char *> {};

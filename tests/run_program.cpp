@@ -1,5 +1,5 @@
 // Child-process runner for the end-to-end tests. PELMO_WRAPPER, when set, names a
-// command (such as valgrind with its options) that every run goes through.
+// command (such as valgrind with its options) that every run of pelmo goes through.
 #include "run_program.h"
 
 #include "test_files.h"
@@ -21,6 +21,11 @@ program_result run_program(const std::string &program, const std::vector<std::st
   }
   words.push_back(program);
   words.insert(words.end(), args.begin(), args.end());
+  return run_command(words, dir, env);
+}
+
+program_result run_command(std::vector<std::string> words, const std::string &dir,
+                           const std::vector<std::string> &env) {
   std::vector<char *> argv;
   for (auto &word : words)
     argv.push_back(word.data());

@@ -14,3 +14,8 @@ struct program_result {
 // environment entries ("NAME=value") added to this process's own.
 program_result run_program(const std::string &program, const std::vector<std::string> &args,
                            const std::string &dir, const std::vector<std::string> &env = {});
+
+// Runs the command words[0] with the rest as its arguments, as run_program does but
+// never through PELMO_WRAPPER: for the other tools a test uses.
+program_result run_command(std::vector<std::string> words, const std::string &dir,
+                           const std::vector<std::string> &env = {});
