@@ -27,21 +27,13 @@ struct outcome {
 };
 
 // Record types that carry addresses, not image bytes; they are passed over anywhere.
-bool is_address_record(const char *line) {
-  const unsigned type = hex_byte(line + 7);
-  return type >= 2 && type <= 5;
+bool is_address_record(const record_fields &fields) {
+  return fields.type >= 2 && fields.type <= 5;
 }
 
-// Mark, count, address and type, then the data digits the count asks for; the checksum
-// may be missing. A shorter line is a cut-off record, whose missing digits would
-// otherwise turn into bytes that the file never held.
-bool holds_its_fields(const char *line, std::size_t length) {
-  return length >= 9 && length >= 9 + 2 * std::size_t{hex_byte(line + 1)};
-}
-
-// Reads up to the next record line that is not an address record. False at the end of
-// the input or on a failure, which is then left in status.
-bool next_record(char *line_buffer, input_file &input, failure &status) {
+// Reads up to the next record line that is not an address record and decodes its
+// fields. False at the end of the input or on a failure, which is then left in status.
+bool next_record(char *line_buffer, input_file &input, record_fields &fields, failure &status) {
   for (;;) {
     std::size_t length = 0;
     if (!read_line(line_buffer, LINE_BUFFER_SIZE, input, &length)) {
@@ -49,11 +41,19 @@ bool next_record(char *line_buffer, input_file &input, failure &status) {
         status = failure::read_error;
       return false;
     }
-    if (line_buffer[0] != ':' || !holds_its_fields(line_buffer, length)) {
+    // A record line holds its mark, count, address and type, then the data digits its
+    // count asks for; the checksum may be missing. A shorter line is a cut-off record,
+    // whose missing digits would otherwise turn into bytes that the file never held.
+    if (line_buffer[0] != ':' || length < 9) {
       status = failure::not_intel_hex;
       return false;
     }
-    if (!is_address_record(line_buffer))
+    fields = decode_record_fields(line_buffer);
+    if (length < 9 + 2 * std::size_t{fields.count}) {
+      status = failure::not_intel_hex;
+      return false;
+    }
+    if (!is_address_record(fields))
       return true;
   }
 }
@@ -72,26 +72,25 @@ outcome finish(output_file &output, std::uint16_t &current_address) {
 
 outcome convert(input_file &input, output_file &output, char *line_buffer) {
   failure status = failure::none;
-  if (!next_record(line_buffer, input, status))
+  record_fields fields;
+  if (!next_record(line_buffer, input, fields, status))
     return {status == failure::none ? failure::not_intel_hex : status};
 
   // The first record's count is never a stop, even when it is 0.
-  const std::uint16_t start_address = hex_word(line_buffer + 3);
+  const std::uint16_t start_address = fields.address;
   std::uint16_t current_address = start_address;
   if (!write_header(output, start_address, current_address) ||
-      !put_data_bytes(line_buffer + 9, output, hex_byte(line_buffer + 1), current_address))
+      !put_data_bytes(line_buffer + 9, output, fields.count, current_address))
     return {failure::write_error};
 
-  while (next_record(line_buffer, input, status)) {
-    const unsigned count = hex_byte(line_buffer + 1);
-    if (count == 0)
+  while (next_record(line_buffer, input, fields, status)) {
+    if (fields.count == 0)
       break;
     // Bytes are placed one after the other, so a record elsewhere would land at the
     // wrong address in memory.
-    const std::uint16_t record_address = hex_word(line_buffer + 3);
-    if (record_address != current_address)
-      return {failure::gap, record_address, current_address};
-    if (!put_data_bytes(line_buffer + 9, output, count, current_address))
+    if (fields.address != current_address)
+      return {failure::gap, fields.address, current_address};
+    if (!put_data_bytes(line_buffer + 9, output, fields.count, current_address))
       return {failure::write_error};
   }
   if (status != failure::none)

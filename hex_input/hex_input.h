@@ -62,3 +62,14 @@ void hex_bytes(const char *text, unsigned char *to, std::size_t count);
 inline std::uint16_t hex_word(const char *text) {
   return static_cast<std::uint16_t>(hex_byte(text) << 8 | hex_byte(text + 2));
 }
+
+// The fields of a record line that stand before its data: the byte count at positions
+// 1 and 2, the address at 3 to 6, the type at 7 and 8.
+struct record_fields {
+  unsigned count = 0;
+  std::uint16_t address = 0;
+  unsigned type = 0;
+};
+
+// Decodes those fields; reads positions 0 to 8 of line and nothing after them.
+record_fields decode_record_fields(const char *line);

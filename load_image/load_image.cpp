@@ -19,7 +19,8 @@
 
 namespace {
 
-bool flush_output(output_file &output) {
+// Out of line: it runs once a buffer, and inlined its loop would weigh on every record.
+[[gnu::noinline]] bool flush_output(output_file &output) {
   const unsigned char *from = output.data;
   const unsigned char *end = output.data + output.filled;
   output.filled = 0;

@@ -144,6 +144,27 @@ TEST(HexBytes, DecodeRunsLikeHexByteForEveryCharacterAtEveryPlace) {
   }
 }
 
+TEST(RecordFields, DecodeLikeHexByteAndHexWordForEveryCharacterAtEveryPlace) {
+  // A buffer of exactly nine characters, so that the sanitizer build catches a read
+  // past position 8.
+  std::vector<char> line(9, ':');
+  for (unsigned rotation = 0; rotation < 256; ++rotation) {
+    for (unsigned place = 1; place < line.size(); ++place)
+      line[place] = static_cast<char>((rotation + place * 37) & 0xFF);
+    const record_fields fields = decode_record_fields(line.data());
+    ASSERT_EQ(fields.count, hex_byte(line.data() + 1)) << "rotation " << rotation;
+    ASSERT_EQ(fields.address, hex_word(line.data() + 3)) << "rotation " << rotation;
+    ASSERT_EQ(fields.type, hex_byte(line.data() + 7)) << "rotation " << rotation;
+  }
+}
+
+TEST(RecordFields, OfARecordLine) {
+  const record_fields fields = decode_record_fields(":10c0F00400");
+  EXPECT_EQ(fields.count, 0x10u);
+  EXPECT_EQ(fields.address, 0xC0F0u);
+  EXPECT_EQ(fields.type, 0x04u);
+}
+
 TEST(HexBytes, MixedCaseData) {
   const std::string text = "00ff7Fa0Bc9955AAaa0123456789abcdefABCDEF";
   std::vector<unsigned char> bytes(20);
