@@ -4,6 +4,7 @@
 
 #include "hex_input.h"
 #include "load_image.h"
+#include "message.h"
 #include "same_file.h"
 
 #include <cstdint>
@@ -108,12 +109,14 @@ int report(const outcome &result, std::FILE *messages) {
   };
   if (result.status == failure::none)
     return 0;
-  if (result.status == failure::gap) {
-    std::fprintf(messages, "Gap or overlap at record address %04X (expected %04X).\n",
-                 unsigned{result.record_address}, unsigned{result.expected_address});
+  if (result.status != failure::gap) {
+    put_message(messages, texts[static_cast<int>(result.status)]);
     return 1;
   }
-  std::fputs(texts[static_cast<int>(result.status)], messages);
+  char gap[64];
+  std::snprintf(gap, sizeof gap, "Gap or overlap at record address %04X (expected %04X).\n",
+                unsigned{result.record_address}, unsigned{result.expected_address});
+  put_message(messages, gap);
   return 1;
 }
 
@@ -121,24 +124,24 @@ int report(const outcome &result, std::FILE *messages) {
 
 int run_conversion(int argc, const char *const argv[], std::FILE *messages) {
   if (argc < 3) {
-    std::fprintf(messages, "%s\nUsage:PELMO HEX_File Output_File\n", version_ident + 4);
+    put_message(messages, "", version_ident + 4, "\nUsage:PELMO HEX_File Output_File\n");
     return 1;
   }
   if (!open_input(input_stream, argv[1])) {
-    std::fprintf(messages, "Can't open input file %s .\n", argv[1]);
+    put_message(messages, "Can't open input file ", argv[1], " .\n");
     return 1;
   }
   // Checked before the output is opened: opening it would truncate the input.
   if (is_same_file(input_stream.fd, argv[2]) || !open_output(output_stream, argv[2])) {
     close_input(input_stream);
-    std::fprintf(messages, "Can't open output file %s .\n", argv[2]);
+    put_message(messages, "Can't open output file ", argv[2], " .\n");
     return 1;
   }
   char *line_buffer = static_cast<char *>(std::calloc(LINE_BUFFER_SIZE, 1));
   if (!line_buffer) {
     close_input(input_stream);
     close_output(output_stream);
-    std::fputs("No enough memory.\n", messages);
+    put_message(messages, "No enough memory.\n");
     return 1;
   }
   outcome result = convert(input_stream, output_stream, line_buffer);

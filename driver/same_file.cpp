@@ -3,7 +3,10 @@
 #include "same_file.h"
 
 #if defined(_WIN32)
+#include "file_name.h"
+
 #include <io.h>
+#include <string>
 #include <windows.h>
 
 bool is_same_file(int fd, const char *path) {
@@ -12,9 +15,11 @@ bool is_same_file(int fd, const char *path) {
     return false;
   // No access rights asked: only the file's identity is read. Backup semantics let a
   // folder be opened too.
+  const std::u16string wide = utf16_from_wtf8(path);
   const HANDLE named_handle =
-      CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      CreateFileW(reinterpret_cast<const wchar_t *>(wide.c_str()), 0,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named_handle == INVALID_HANDLE_VALUE)
     return false;
   BY_HANDLE_FILE_INFORMATION open_file{};

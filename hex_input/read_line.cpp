@@ -1,5 +1,6 @@
 // Line reader for Intel HEX input: block reads, with carriage returns dropped and
 // 0x1A taken as the end of the input, the same on every platform.
+#include "file_name.h"
 #include "hex_input.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ std::size_t take(input_file &input, char *to, std::size_t end) {
 bool open_input(input_file &input, const char *path) {
   input.ended = input.failed = false;
   input.next = input.filled = input.next_cr = 0;
-  input.fd = ::open(path, O_RDONLY | O_BINARY);
+  input.fd = open_file(path, O_RDONLY | O_BINARY, 0);
   return input.fd >= 0;
 }
 

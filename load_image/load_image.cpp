@@ -2,6 +2,7 @@
 // that fills in the end address once all data bytes are out.
 #include "load_image.h"
 
+#include "file_name.h"
 #include "hex_input.h"
 
 #include <cerrno>
@@ -50,7 +51,7 @@ void put_word(output_file &output, std::uint16_t word) {
 bool open_output(output_file &output, const char *path) {
   output.failed = false;
   output.filled = 0;
-  output.fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0666);
+  output.fd = open_file(path, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0666);
   return output.fd >= 0;
 }
 

@@ -8,6 +8,9 @@ native=$(realpath "$1")
 windows=$(realpath "$2")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 export WINEDEBUG=-all
+# Wine turns the UTF-8 names of this side into Windows' UTF-16 ones; its ANSI code page
+# is then 1252, which holds the accented names below but not the Japanese or emoji ones.
+export LC_ALL=C.UTF-8
 export WINEPREFIX=${WINEPREFIX:-$(mktemp -d)/wine}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -63,6 +66,20 @@ compare empty_input ": > in.hex" in.hex out.bin
 compare lone_end_record "printf ':00000001FF\r\n' > in.hex" in.hex out.bin
 compare lines_ending_in_cr_alone "printf ':0200000041427B\r:00000001FF\r' > in.hex" \
   in.hex out.bin
+
+# File names of other scripts, inside code page 1252 (accented) and outside it
+# (Japanese, and an emoji, which UTF-16 writes as a surrogate pair).
+hello="cp '$root/examples/hello.hex'"
+for name in 'café_señor' 'プログラム' '🎮ゲーム'; do
+  compare "name_${name}_converts" "$hello '$name.hex'" "$name.hex" "$name.bin"
+  compare "name_${name}_missing_input" ":" "$name.hex" out.bin
+  compare "name_${name}_output_folder_missing" "$hello in.hex" in.hex "$name/out.bin"
+  compare "name_${name}_output_is_the_input" "$hello '$name.hex'" "$name.hex" "$name.hex"
+  compare "name_${name}_output_is_a_hard_link_to_the_input" \
+    "$hello '$name.hex' && ln '$name.hex' '${name}_link.hex'" "$name.hex" "${name}_link.hex"
+  compare "name_${name}_output_is_a_symbolic_link_to_the_input" \
+    "$hello '$name.hex' && ln -s '$name.hex' '${name}_link.hex'" "$name.hex" "${name}_link.hex"
+done
 
 echo "$((cases - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
