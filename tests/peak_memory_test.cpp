@@ -1,6 +1,7 @@
 // The program's memory does not grow with its input: the peak resident size for an
 // input of about 100 MB stays within a small margin of that for one of about 1 KB.
 #include "make_hex.h"
+#include "run_program.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +10,21 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// Peak resident size in KiB of one conversion, or -1 when it did not succeed.
+// Peak resident size in KiB of one conversion, or -1 when it did not succeed. Under
+// PELMO_WRAPPER (an emulator) it is that of the emulator and the program together.
 long peak_kib_of_conversion(const std::string &in, const std::string &out) {
+  std::vector<std::string> words = wrapped_command(PELMO_PATH, {in, out});
+  std::vector<char *> argv;
+  for (auto &word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
-    execl(PELMO_PATH, PELMO_PATH, in.c_str(), out.c_str(), static_cast<char *>(nullptr));
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;

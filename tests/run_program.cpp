@@ -11,8 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-program_result run_program(const std::string &program, const std::vector<std::string> &args,
-                           const std::string &dir, const std::vector<std::string> &env) {
+std::vector<std::string> wrapped_command(const std::string &program,
+                                         const std::vector<std::string> &args) {
   std::vector<std::string> words;
   if (const char *wrapper = std::getenv("PELMO_WRAPPER")) {
     std::istringstream split(wrapper);
@@ -21,7 +21,12 @@ program_result run_program(const std::string &program, const std::vector<std::st
   }
   words.push_back(program);
   words.insert(words.end(), args.begin(), args.end());
-  return run_command(words, dir, env);
+  return words;
+}
+
+program_result run_program(const std::string &program, const std::vector<std::string> &args,
+                           const std::string &dir, const std::vector<std::string> &env) {
+  return run_command(wrapped_command(program, args), dir, env);
 }
 
 program_result run_command(std::vector<std::string> words, const std::string &dir,

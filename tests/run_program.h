@@ -10,6 +10,10 @@ struct program_result {
   std::string err;
 };
 
+// The words that run program with args: PELMO_WRAPPER's words first, when it is set.
+std::vector<std::string> wrapped_command(const std::string &program,
+                                         const std::vector<std::string> &args);
+
 // Runs program with args in dir (stdout and stderr go to files there), with extra
 // environment entries ("NAME=value") added to this process's own.
 program_result run_program(const std::string &program, const std::vector<std::string> &args,
