@@ -1,23 +1,18 @@
 // Fuzz target: the whole conversion run, in-process, on an input file made of the
-// fuzzer's bytes. Checks what must hold for every input, and aborts when it does not.
+// fuzzer's bytes, against a character-at-a-time model of the conversion: the same
+// status, the same message and the same output bytes, or it aborts.
 #include "conversion.h"
+#include "text_model.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
-const char *const MESSAGES[] = {
-    "This file isn't intel hex file.\n",
-    "File read error.\n",
-    "File write error.\n",
-    "File seek error.\n",
-};
+const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
 
 void check(bool holds, const char *what) {
   if (holds)
@@ -32,32 +27,77 @@ std::string make_folder() {
   return pattern;
 }
 
-std::vector<unsigned char> read_all(const std::string &path) {
-  std::vector<unsigned char> bytes;
-  std::FILE *file = std::fopen(path.c_str(), "rb");
-  check(file != nullptr, "the output does not exist");
-  unsigned char block[65536];
+std::string read_all(std::FILE *file) {
+  std::string bytes;
+  char block[65536];
   for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
-    bytes.insert(bytes.end(), block, block + got);
-  std::fclose(file);
+    bytes.append(block, got);
   return bytes;
 }
 
-// "Gap or overlap at record address XXXX (expected XXXX).\n", upper-case digits.
-bool is_gap_message(const char *text) {
-  const char pattern[] = "Gap or overlap at record address #### (expected ####).\n";
-  if (std::strlen(text) != sizeof pattern - 1)
-    return false;
-  for (std::size_t at = 0; pattern[at]; ++at) {
-    const bool digit = std::strchr("0123456789ABCDEF", text[at]) != nullptr;
-    if (pattern[at] == '#' ? !digit : text[at] != pattern[at])
-      return false;
-  }
-  return true;
+struct run_result {
+  int status;
+  std::string message;
+  std::string output;
+};
+
+unsigned digit(char ch) {
+  if (ch >= '0' && ch <= '9')
+    return static_cast<unsigned>(ch - '0');
+  if (ch >= 'A' && ch <= 'F')
+    return static_cast<unsigned>(ch - 'A' + 10);
+  if (ch >= 'a' && ch <= 'f')
+    return static_cast<unsigned>(ch - 'a' + 10);
+  return 0;
 }
 
-unsigned word_at(const std::vector<unsigned char> &image, std::size_t offset) {
-  return image[offset] | image[offset + 1] << 8;
+unsigned byte_at(const std::string &line, std::size_t at) {
+  return digit(line[at]) * 16 + digit(line[at + 1]);
+}
+
+std::string word(unsigned value) {
+  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)};
+}
+
+std::string gap_message(unsigned address, unsigned expected) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Gap or overlap at record address %04X (expected %04X).\n",
+                address, expected);
+  return text;
+}
+
+// What the conversion of these bytes must give, from the rules read plainly.
+run_result model_conversion(const std::uint8_t *data, std::size_t size) {
+  std::string image;
+  bool started = false;
+  unsigned current_address = 0;
+  for (const std::string &line : model_lines(data, size, LINE_BUFFER_SIZE)) {
+    if (line.size() < 9 || line[0] != ':')
+      return {1, NOT_INTEL_HEX, image};
+    const unsigned count = byte_at(line, 1);
+    if (line.size() < 9 + 2 * count)
+      return {1, NOT_INTEL_HEX, image};
+    const unsigned address = byte_at(line, 3) << 8 | byte_at(line, 5);
+    const unsigned type = byte_at(line, 7);
+    if (type >= 2 && type <= 5)
+      continue;
+    if (!started) {
+      started = true;
+      current_address = address;
+      image = "\xFE" + word(address) + word(address) + word(address);
+    } else if (count == 0) {
+      break;
+    } else if (address != current_address) {
+      return {1, gap_message(address, current_address), image};
+    }
+    for (unsigned k = 0; k < count; ++k)
+      image += static_cast<char>(byte_at(line, 9 + 2 * k));
+    current_address = (current_address + count) & 0xFFFF;
+  }
+  if (!started)
+    return {1, NOT_INTEL_HEX, image};
+  const std::string end = word((current_address - 1) & 0xFFFF);
+  return {0, "", image.replace(3, 2, end)};
 }
 
 } // namespace
@@ -73,26 +113,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::FILE *messages = std::tmpfile();
   check(messages != nullptr, "no file for messages");
   const char *argv[] = {"pelmo", in.c_str(), out.c_str()};
-  const int status = run_conversion(3, argv, messages);
+  run_result got{run_conversion(3, argv, messages), "", ""};
   std::rewind(messages);
-  char text[256] = {};
-  const std::size_t length = std::fread(text, 1, sizeof text - 1, messages);
+  got.message = read_all(messages);
   std::fclose(messages);
+  std::FILE *output = std::fopen(out.c_str(), "rb");
+  check(output != nullptr, "the output does not exist");
+  got.output = read_all(output);
+  std::fclose(output);
 
-  check(status == 0 || status == 1, "status is neither 0 nor 1");
-  if (status == 1) {
-    bool known = is_gap_message(text);
-    for (const char *message : MESSAGES)
-      known = known || std::strcmp(text, message) == 0;
-    check(known && std::strlen(text) == length, "not exactly one of the messages");
-    return 0;
-  }
-  check(length == 0, "a message after success");
-  const auto image = read_all(out);
-  check(image.size() >= 7, "the image is shorter than its header");
-  const std::size_t n = image.size() - 7;
-  check(image[0] == 0xFE, "wrong type byte");
-  check(word_at(image, 1) == word_at(image, 5), "start and execution address differ");
-  check(word_at(image, 3) == ((word_at(image, 1) + n - 1) & 0xFFFF), "wrong end address");
+  const run_result expected = model_conversion(data, size);
+  check(got.status == expected.status, "a status other than the model's");
+  check(got.message == expected.message, "a message other than the model's");
+  check(got.output == expected.output, "output bytes other than the model's");
   return 0;
 }

@@ -2,6 +2,7 @@
 // first input byte picks the buffer size, so that short limits get exercised too.
 #include "conversion.h"
 #include "hex_input.h"
+#include "text_model.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,36 +19,6 @@ void check(bool holds, const char *what) {
     return;
   std::fprintf(stderr, "read_line_fuzzer: %s\n", what);
   std::abort();
-}
-
-// The text rules one character at a time: CRs dropped, 0x1A the end for good, lines
-// cut after size - 1 characters.
-std::vector<std::string> model_lines(const std::uint8_t *data, std::size_t size,
-                                     std::size_t buffer_size) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  bool ended = false;
-  for (;;) {
-    std::string line;
-    bool newline = false;
-    while (line.size() < buffer_size - 1) {
-      while (!ended && at < size && data[at] == '\r')
-        ++at;
-      if (ended || at == size || data[at] == 0x1A) {
-        ended = true;
-        break;
-      }
-      const char ch = static_cast<char>(data[at++]);
-      if (ch == '\n') {
-        newline = true;
-        break;
-      }
-      line += ch;
-    }
-    if (line.empty() && !newline)
-      return lines;
-    lines.push_back(line);
-  }
 }
 
 std::string make_file() {

@@ -1,0 +1,37 @@
+// A model of the input's text rules, one character at a time, for the fuzz targets to
+// check the block reader against: CRs dropped, 0x1A the end for good, lines cut after
+// buffer_size - 1 characters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline std::vector<std::string> model_lines(const std::uint8_t *data, std::size_t size,
+                                            std::size_t buffer_size) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  bool ended = false;
+  for (;;) {
+    std::string line;
+    bool newline = false;
+    while (line.size() < buffer_size - 1) {
+      while (!ended && at < size && data[at] == '\r')
+        ++at;
+      if (ended || at == size || data[at] == 0x1A) {
+        ended = true;
+        break;
+      }
+      const char ch = static_cast<char>(data[at++]);
+      if (ch == '\n') {
+        newline = true;
+        break;
+      }
+      line += ch;
+    }
+    if (line.empty() && !newline)
+      return lines;
+    lines.push_back(line);
+  }
+}
