@@ -81,5 +81,22 @@ for name in 'café_señor' 'プログラム' '🎮ゲーム'; do
     "$hello '$name.hex' && ln -s '$name.hex' '${name}_link.hex'" "$name.hex" "${name}_link.hex"
 done
 
+# On a console the program writes through the wide-character API, not the code page.
+# Wine gives it a console when its streams are a terminal, which script(1) provides.
+# (Wine's terminal console shows a character beyond U+FFFF, such as an emoji, as two
+# U+FFFD whoever writes it, so these names stay below.)
+for name in 'café_señor' 'プログラム'; do
+  cases=$((cases + 1))
+  rm -rf "$work/console" && mkdir -p "$work/console"
+  shown=$(cd "$work/console" &&
+    script -qec "wine '$windows' '$name.hex' out.bin" /dev/null </dev/null | tr -d '\r') || true
+  if grep -qF "Can't open input file $name.hex ." <<<"$shown"; then
+    echo "ok console_shows_${name}"
+  else
+    echo "FAILED console_shows_${name}: $shown"
+    failures=$((failures + 1))
+  fi
+done
+
 echo "$((cases - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
