@@ -66,6 +66,25 @@ std::size_t take(input_file &input, char *to, std::size_t end) {
   return copied;
 }
 
+// The common case in one step: the whole line is in the block, and it holds no carriage
+// return but perhaps one right before its newline. False, with nothing moved, otherwise.
+bool take_whole_line(input_file &input, char *buffer, std::size_t room, std::size_t &stored) {
+  const std::size_t span = std::min(input.filled - input.next, room);
+  const void *lf = std::memchr(input.data + input.next, '\n', span);
+  if (!lf)
+    return false;
+  const auto end = static_cast<std::size_t>(static_cast<const unsigned char *>(lf) - input.data);
+  const bool cr_lf = input.next_cr + 1 == end;
+  if (input.next_cr < end && !cr_lf)
+    return false;
+  stored = end - cr_lf - input.next;
+  std::memcpy(buffer, input.data + input.next, stored);
+  input.next = end + 1;
+  if (cr_lf)
+    input.next_cr = find(input, '\r', input.next);
+  return true;
+}
+
 } // namespace
 
 bool open_input(input_file &input, const char *path) {
@@ -84,6 +103,12 @@ void close_input(input_file &input) {
 char *read_line(char *buffer, std::size_t size, input_file &input, std::size_t *length) {
   const std::size_t room = size - 1;
   std::size_t stored = 0;
+  if (take_whole_line(input, buffer, room, stored)) {
+    buffer[stored] = '\0';
+    if (length)
+      *length = stored;
+    return buffer;
+  }
   bool newline = false;
   while (stored < room && !newline) {
     if (input.next == input.filled && !refill(input))
