@@ -1,6 +1,6 @@
 // Decoding of runs of digit pairs into bytes: the fields of a record line before its
-// data, and its data field. With SSE2 where the machine has it, the eight header digits
-// in one step and the data 16 bytes at a time; the rules are those of hex_value.
+// data, and its data field, 16 bytes at a time with SSE2 where the machine has it; the
+// rules are those of hex_value.
 #include "hex_input.h"
 
 #if defined(__SSE2__)
@@ -28,17 +28,9 @@ __m128i pair_values(__m128i values) {
 
 #endif
 
+// Out of line: inlined into the record loop it costs more than the call.
 record_fields decode_record_fields(const char *line) {
-#if defined(__SSE2__)
-  // Exactly the eight digits: nothing past position 8 is loaded.
-  const __m128i digits = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(line + 1));
-  const __m128i bytes = _mm_packus_epi16(pair_values(digit_values(digits)), _mm_setzero_si128());
-  const auto four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
-  return {four & 0xFF, static_cast<std::uint16_t>((four & 0xFF00) | (four >> 16 & 0xFF)),
-          four >> 24};
-#else
   return {hex_byte(line + 1), hex_word(line + 3), hex_byte(line + 7)};
-#endif
 }
 
 void hex_bytes(const char *text, unsigned char *to, std::size_t count) {
