@@ -32,6 +32,17 @@ bool is_address_record(const record_fields &fields) {
   return fields.type >= 2 && fields.type <= 5;
 }
 
+// A record line holds its mark, count, address and type, then the data digits its
+// count asks for; the checksum may be missing. A shorter line is a cut-off record, whose
+// missing digits would otherwise turn into bytes that the file never held. The fields
+// are decoded into fields once the line is long enough to hold them.
+bool is_record_line(const char *line, std::size_t length, record_fields &fields) {
+  if (line[0] != ':' || length < 9)
+    return false;
+  fields = decode_record_fields(line);
+  return length >= 9 + 2 * std::size_t{fields.count};
+}
+
 // Reads up to the next record line that is not an address record and decodes its
 // fields. False at the end of the input or on a failure, which is then left in status.
 bool next_record(char *line_buffer, input_file &input, record_fields &fields, failure &status) {
@@ -42,15 +53,7 @@ bool next_record(char *line_buffer, input_file &input, record_fields &fields, fa
         status = failure::read_error;
       return false;
     }
-    // A record line holds its mark, count, address and type, then the data digits its
-    // count asks for; the checksum may be missing. A shorter line is a cut-off record,
-    // whose missing digits would otherwise turn into bytes that the file never held.
-    if (line_buffer[0] != ':' || length < 9) {
-      status = failure::not_intel_hex;
-      return false;
-    }
-    fields = decode_record_fields(line_buffer);
-    if (length < 9 + 2 * std::size_t{fields.count}) {
+    if (!is_record_line(line_buffer, length, fields)) {
       status = failure::not_intel_hex;
       return false;
     }

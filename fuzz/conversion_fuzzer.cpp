@@ -2,30 +2,15 @@
 // fuzzer's bytes, against a character-at-a-time model of the conversion: the same
 // status, the same message and the same output bytes, or it aborts.
 #include "conversion.h"
-#include "text_model.h"
+#include "fuzz_support.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
-
-void check(bool holds, const char *what) {
-  if (holds)
-    return;
-  std::fprintf(stderr, "conversion_fuzzer: %s\n", what);
-  std::abort();
-}
-
-std::string make_folder() {
-  char pattern[] = "/tmp/pelmo-fuzz-XXXXXX";
-  check(mkdtemp(pattern) != nullptr, "cannot make a folder");
-  return pattern;
-}
 
 std::string read_all(std::FILE *file) {
   std::string bytes;

@@ -1,31 +1,16 @@
 // Fuzz target: the line reader against a byte-at-a-time model of its text rules. The
 // first input byte picks the buffer size, so that short limits get exercised too.
 #include "conversion.h"
+#include "fuzz_support.h"
 #include "hex_input.h"
-#include "text_model.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-void check(bool holds, const char *what) {
-  if (holds)
-    return;
-  std::fprintf(stderr, "read_line_fuzzer: %s\n", what);
-  std::abort();
-}
-
-std::string make_file() {
-  char pattern[] = "/tmp/pelmo-fuzz-XXXXXX";
-  check(mkdtemp(pattern) != nullptr, "cannot make a folder");
-  return std::string(pattern) + "/in";
-}
 
 input_file input;
 
@@ -34,7 +19,7 @@ input_file input;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   if (size == 0)
     return 0;
-  static const std::string path = make_file();
+  static const std::string path = make_folder() + "/in";
   const std::size_t sizes[] = {LINE_BUFFER_SIZE, 2, 3, 5, 16, 43, 44, 45, 64};
   const std::size_t buffer_size = sizes[data[0] % (sizeof sizes / sizeof sizes[0])];
   ++data;

@@ -71,5 +71,5 @@ struct record_fields {
   unsigned type = 0;
 };
 
-// Decodes those fields; reads positions 0 to 8 of line and nothing after them.
+// Decodes those fields; reads positions 1 to 8 of line and nothing after them.
 record_fields decode_record_fields(const char *line);

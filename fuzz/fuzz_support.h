@@ -1,12 +1,30 @@
-// A model of the input's text rules, one character at a time, for the fuzz targets to
-// check the block reader against: CRs dropped, 0x1A the end for good, lines cut after
-// buffer_size - 1 characters.
+// What both fuzz targets share: the check that aborts, a scratch folder, and a model of
+// the input's text rules, one character at a time, to hold the block reader against.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+inline void check(bool holds, const char *what) {
+  if (holds)
+    return;
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+
+inline std::string make_folder() {
+  char pattern[] = "/tmp/pelmo-fuzz-XXXXXX";
+  check(mkdtemp(pattern) != nullptr, "cannot make a folder");
+  return pattern;
+}
+
+// The lines of the input under the text rules: CRs dropped, 0x1A the end for good,
+// lines cut after buffer_size - 1 characters.
 
 inline std::vector<std::string> model_lines(const std::uint8_t *data, std::size_t size,
                                             std::size_t buffer_size) {
