@@ -13,10 +13,6 @@
 #include <unistd.h>
 #endif
 
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
-
 namespace {
 
 constexpr unsigned char END_OF_TEXT = 0x1A;
@@ -90,7 +86,7 @@ bool take_whole_line(input_file &input, char *buffer, std::size_t room, std::siz
 bool open_input(input_file &input, const char *path) {
   input.ended = input.failed = false;
   input.next = input.filled = input.next_cr = 0;
-  input.fd = open_file(path, O_RDONLY | O_BINARY, 0);
+  input.fd = open_file(path, O_RDONLY, 0);
   return input.fd >= 0;
 }
 

@@ -14,10 +14,6 @@
 #include <unistd.h>
 #endif
 
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
-
 namespace {
 
 // Out of line: it runs once a buffer, and inlined its loop would weigh on every record.
@@ -51,7 +47,7 @@ void put_word(output_file &output, std::uint16_t word) {
 bool open_output(output_file &output, const char *path) {
   output.failed = false;
   output.filled = 0;
-  output.fd = open_file(path, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0666);
+  output.fd = open_file(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   return output.fd >= 0;
 }
 

@@ -9,11 +9,15 @@
 #include <unistd.h>
 #endif
 
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+
 int open_file(const char *name, int flags, int mode) {
 #if defined(_WIN32)
   const std::u16string wide = utf16_from_wtf8(name);
-  return ::_wopen(reinterpret_cast<const wchar_t *>(wide.c_str()), flags, mode);
+  return ::_wopen(reinterpret_cast<const wchar_t *>(wide.c_str()), flags | O_BINARY, mode);
 #else
-  return ::open(name, flags, mode);
+  return ::open(name, flags | O_BINARY, mode);
 #endif
 }
