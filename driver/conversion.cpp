@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -34,13 +35,16 @@ bool is_address_record(const record_fields &fields) {
 
 // A record line holds its mark, count, address and type, then the data digits its
 // count asks for; the checksum may be missing. A shorter line is a cut-off record, whose
-// missing digits would otherwise turn into bytes that the file never held. The fields
-// are decoded into fields once the line is long enough to hold them.
+// missing digits would otherwise turn into bytes that the file never held. A mark after
+// the data digits is the next record run into this one, as when lines end in a carriage
+// return alone, which is dropped: the records after the first would be lost unseen. The
+// fields are decoded into fields once the line is long enough to hold them.
 bool is_record_line(const char *line, std::size_t length, record_fields &fields) {
   if (line[0] != ':' || length < 9)
     return false;
   fields = decode_record_fields(line);
-  return length >= 9 + 2 * std::size_t{fields.count};
+  const std::size_t data_end = 9 + 2 * std::size_t{fields.count};
+  return length >= data_end && !std::memchr(line + data_end, ':', length - data_end);
 }
 
 // Reads up to the next record line that is not an address record and decodes its

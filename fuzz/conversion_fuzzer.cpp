@@ -60,7 +60,7 @@ run_result model_conversion(const std::uint8_t *data, std::size_t size) {
     if (line.size() < 9 || line[0] != ':')
       return {1, NOT_INTEL_HEX, image};
     const unsigned count = byte_at(line, 1);
-    if (line.size() < 9 + 2 * count)
+    if (line.size() < 9 + 2 * count || line.find(':', 9 + 2 * count) != std::string::npos)
       return {1, NOT_INTEL_HEX, image};
     const unsigned address = byte_at(line, 3) << 8 | byte_at(line, 5);
     const unsigned type = byte_at(line, 7);

@@ -172,6 +172,14 @@ INSTANTIATE_TEST_SUITE_P(
                       record(0x4000, 0, std::string(255, '\x77')) + ":01\n" + END_RECORD,
                       unpatched_image(0x4000, std::string(255, '\x77'))),
         not_intel_hex("end_record_cut_short", record(0, 0, "A") + ":00\n", unpatched_image(0, "A")),
+        not_intel_hex("record_with_a_mark_after_its_checksum",
+                      record(0, 0, "A") + ":0100010042BC:\n" + record(2, 0, "C") + END_RECORD,
+                      unpatched_image(0, "A")),
+        not_intel_hex("record_with_a_mark_after_its_data_digits", ":0100000041:\n", ""),
+        not_intel_hex("end_record_followed_by_a_mark", record(0, 0, "A") + ":00000001FF:\n",
+                      unpatched_image(0, "A")),
+        converts("mark_inside_the_data_digits_reads_as_zero", ":02000000:1427B\n" + END_RECORD,
+                 image(0, "\x01\x42")),
         not_intel_hex("address_record_cut_short",
                       record(0, 0, "A") + ":02000004\n" + record(1, 0, "B") + END_RECORD,
                       unpatched_image(0, "A")),
@@ -229,6 +237,20 @@ TEST(CommandLine, ConvertsTheBundledExample) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(read_file(dir.file("hello.bin")), read_file(EXAMPLES_DIR "/hello.bin"));
+}
+
+// Lines that end in a carriage return alone read as one line once the carriage returns
+// are dropped: the first record with the others run into it after its checksum.
+TEST(CommandLine, ExampleWithLinesEndingInCarriageReturnAloneIsRefused) {
+  std::string text = read_file(EXAMPLES_DIR "/hello.hex");
+  for (char &ch : text)
+    ch = ch == '\n' ? '\r' : ch;
+  temp_dir dir;
+  write_file(dir.file("in.hex"), text);
+  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin")}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, NOT_INTEL_HEX);
+  EXPECT_EQ(read_file(dir.file("out.bin")), "") << "refused at the first line, as any first line";
 }
 
 struct fault_case {
