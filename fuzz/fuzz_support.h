@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -17,10 +18,27 @@ inline void check(bool holds, const char *what) {
   std::abort();
 }
 
-inline std::string make_folder() {
-  char pattern[] = "/tmp/pelmo-fuzz-XXXXXX";
-  check(mkdtemp(pattern) != nullptr, "cannot make a folder");
-  return pattern;
+// A scratch folder under TMPDIR (or /tmp), removed with what it holds when the process
+// ends by exit, as a fuzzer's run and a replay do.
+struct scratch_folder {
+  std::string path;
+  scratch_folder() {
+    const char *tmp = std::getenv("TMPDIR");
+    path = std::string(tmp && *tmp ? tmp : "/tmp") + "/pelmo-fuzz-XXXXXX";
+    check(mkdtemp(path.data()) != nullptr, "cannot make a folder");
+  }
+  ~scratch_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  scratch_folder(const scratch_folder &) = delete;
+  scratch_folder &operator=(const scratch_folder &) = delete;
+};
+
+// The process's one scratch folder, made at the first call.
+inline const std::string &make_folder() {
+  static const scratch_folder folder;
+  return folder.path;
 }
 
 // The lines of the input under the text rules: CRs dropped, 0x1A the end for good,

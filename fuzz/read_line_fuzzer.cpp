@@ -1,5 +1,6 @@
 // Fuzz target: the line reader against a byte-at-a-time model of its text rules. The
-// first input byte picks the buffer size, so that short limits get exercised too.
+// first input byte picks the buffer size, so that short limits get exercised too; the
+// second the size of each read, so that lines meet block edges everywhere.
 #include "conversion.h"
 #include "fuzz_support.h"
 #include "hex_input.h"
@@ -14,16 +15,28 @@ namespace {
 
 input_file input;
 
+// What the read for the given call of read_line asks for: the program's own block, a
+// small fixed size, or one that changes from call to call (one byte, a few, most of a
+// line), as a pipe or a terminal would hand the input over.
+std::size_t block_size_for(std::uint8_t mode, std::size_t call) {
+  const std::size_t fixed[] = {INPUT_BUFFER_SIZE, 1, 2, 3, 7, 64, 1023, 1024, 1025};
+  const std::size_t choices = sizeof fixed / sizeof fixed[0] + 1;
+  if (mode % choices < choices - 1)
+    return fixed[mode % choices];
+  return 1 + (call * 37 + mode) % 100;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  if (size == 0)
+  if (size < 2)
     return 0;
   static const std::string path = make_folder() + "/in";
   const std::size_t sizes[] = {LINE_BUFFER_SIZE, 2, 3, 5, 16, 43, 44, 45, 64};
   const std::size_t buffer_size = sizes[data[0] % (sizeof sizes / sizeof sizes[0])];
-  ++data;
-  --size;
+  const std::uint8_t block_mode = data[1];
+  data += 2;
+  size -= 2;
   std::FILE *file = std::fopen(path.c_str(), "wb");
   check(file != nullptr, "cannot write the input");
   check(std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0, "short write");
@@ -33,7 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::vector<char> buffer(buffer_size + 1, 'Z');
   std::size_t line = 0;
   std::size_t length = 0;
-  while (read_line(buffer.data(), buffer_size, input, &length)) {
+  for (;;) {
+    input.block_size = block_size_for(block_mode, line);
+    if (!read_line(buffer.data(), buffer_size, input, &length))
+      break;
     check(line < expected.size(), "more lines than the rules give");
     check(length == expected[line].size(), "a line of the wrong length");
     check(std::memcmp(buffer.data(), expected[line].data(), length) == 0, "a wrong line");

@@ -11,6 +11,8 @@ constexpr std::size_t INPUT_BUFFER_SIZE = std::size_t{64} * 1024;
 // An input file read in large blocks. Once `ended` is set no further block is read;
 // `failed` tells a read error from a plain end of the input. `next_cr` is the place of
 // the first carriage return at or after `next` (or `filled` when the block has none).
+// `block_size` is what one read asks for; tests make it small, so that lines meet the
+// edge of a block wherever they like, and it may change between calls of read_line.
 struct input_file {
   int fd = -1;
   bool ended = false;
@@ -18,6 +20,7 @@ struct input_file {
   std::size_t next = 0;
   std::size_t filled = 0;
   std::size_t next_cr = 0;
+  std::size_t block_size = INPUT_BUFFER_SIZE; // 1 to INPUT_BUFFER_SIZE
   unsigned char data[INPUT_BUFFER_SIZE];
 };
 

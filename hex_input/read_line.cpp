@@ -28,7 +28,7 @@ bool refill(input_file &input) {
     return false;
   long got;
   do
-    got = static_cast<long>(::read(input.fd, input.data, sizeof input.data));
+    got = static_cast<long>(::read(input.fd, input.data, input.block_size));
   while (got < 0 && errno == EINTR);
   input.next = 0;
   input.filled = got > 0 ? static_cast<std::size_t>(got) : 0;
@@ -86,6 +86,7 @@ bool take_whole_line(input_file &input, char *buffer, std::size_t room, std::siz
 bool open_input(input_file &input, const char *path) {
   input.ended = input.failed = false;
   input.next = input.filled = input.next_cr = 0;
+  input.block_size = INPUT_BUFFER_SIZE;
   input.fd = open_file(path, O_RDONLY, 0);
   return input.fd >= 0;
 }

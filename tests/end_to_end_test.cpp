@@ -137,6 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         converts("lower_case_digits", ":02c0000041ab52\n:00000001ff\n", image(0xC000, "\x41\xAB")),
         converts("lower_case_address_follows_on", ":02c0000041ab52\n:01c002000c31\n",
                  image(0xC000, "\x41\xAB\x0C")),
+        converts("carriage_return_inside_a_later_record",
+                 record(0, 0, "A") + ":010001004\r2BC\n" + END_RECORD, image(0, "AB")),
         converts("checksums_are_not_verified", ":0200000041420000\n", image(0, "AB")),
         converts("other_record_types_add_their_bytes",
                  record(0, 0, "A") + record(1, 0x06, "B") + END_RECORD, image(0, "AB")),
@@ -251,6 +253,118 @@ TEST(CommandLine, ExampleWithLinesEndingInCarriageReturnAloneIsRefused) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, NOT_INTEL_HEX);
   EXPECT_EQ(read_file(dir.file("out.bin")), "") << "refused at the first line, as any first line";
+}
+
+// Input that meets the edge of the program's 64 KiB read block in the places that
+// matter: records that follow on from address 0 and fill exactly `size` bytes, their
+// data bytes appended to data, then whatever a case puts at the edge.
+std::string records_filling(std::size_t size, std::string &data) {
+  std::string text;
+  while (text.size() < size) {
+    const std::size_t left = size - text.size();
+    // A record of n bytes takes 12 + 2n characters with LF, one more with CR LF; at
+    // the end one record takes what is left (at least 12 characters, at most 523).
+    const std::size_t count = left > 523 ? 16 : (left - 12) / 2;
+    const std::string bytes = counting_bytes(static_cast<unsigned>(count), 7 * count);
+    std::string line = record(static_cast<unsigned>(data.size() & 0xFFFF), 0, bytes);
+    if (left <= 523 && (left - 12) % 2)
+      line.insert(line.size() - 1, "\r");
+    text += line;
+    data += bytes;
+  }
+  return text;
+}
+
+constexpr std::size_t BLOCK = 65536;
+
+struct block_edge_case {
+  const char *name;
+  std::string input;
+  conversion_case expected;
+};
+
+block_edge_case last_read_returns_one_byte() {
+  // The last line, of 11 characters, has no checksum and no newline: its last data
+  // digit is byte 65,536, which the last read returns alone.
+  std::string data;
+  std::string input = records_filling(BLOCK + 1 - 11, data);
+  input += ":01" + hex(static_cast<unsigned>(data.size()), 4) + "0041";
+  return {"last_read_returns_one_byte", input,
+          converts("", input, image(0, data + "\x41"))};
+}
+
+block_edge_case eof_mark_then_more_than_a_block() {
+  std::string data;
+  std::string input = records_filling(1000, data);
+  const std::string kept = data;
+  input += "\x1a";
+  std::string more = data;
+  input += records_filling(2 * BLOCK, more) + END_RECORD;
+  return {"eof_mark_then_more_than_a_block", input, converts("", input, image(0, kept))};
+}
+
+block_edge_case long_line_across_the_edge() {
+  // A 255-byte record with 600 more characters after its checksum, starting 500 bytes
+  // before the edge: its first 1023 characters are a record, and the rest, which starts
+  // with a mark, is too short for one. Were the line cut a character later, that mark
+  // would stand after the record's data and the record would be refused.
+  std::string data;
+  std::string input = records_filling(BLOCK - 500, data);
+  const std::string bytes(255, '\x5A');
+  std::string line = record(static_cast<unsigned>(data.size()), 0, bytes);
+  line.insert(line.size() - 1, std::string(600, '7'));
+  line[1023] = ':';
+  input += line + END_RECORD;
+  return {"long_line_across_the_edge", input,
+          not_intel_hex("", input, unpatched_image(0, data + bytes))};
+}
+
+void PrintTo(const block_edge_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class BlockEdge : public ::testing::TestWithParam<block_edge_case> {};
+
+TEST_P(BlockEdge, GivesThisImageMessageAndStatus) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), test.input);
+  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin")}, dir.path);
+  EXPECT_EQ(result.status, test.expected.status);
+  EXPECT_EQ(result.err, test.expected.message);
+  EXPECT_EQ(read_file(dir.file("out.bin")), test.expected.expected_output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BlockEdge,
+                         ::testing::Values(last_read_returns_one_byte(),
+                                           eof_mark_then_more_than_a_block(),
+                                           long_line_across_the_edge()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// With standard input closed, the input file is opened as descriptor 0.
+TEST(CommandLine, InputOnDescriptorZero) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
+  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin")}, dir.path,
+                                  {}, standard_input::closed);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(read_file(dir.file("out.bin")), image(0xC000, "AB"));
+}
+
+TEST(CommandLine, NewOutputTakesReadAndWriteLessTheUmask) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), END_RECORD);
+  for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+    const std::string out = dir.file("out" + std::to_string(mask) + ".bin");
+    const mode_t previous = umask(mask);
+    const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), out}, dir.path);
+    umask(previous);
+    EXPECT_EQ(result.status, 0);
+    struct stat info {};
+    ASSERT_EQ(stat(out.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "umask " << mask;
+  }
 }
 
 struct fault_case {

@@ -5,16 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
-// Every line read_line returns from the bytes, until it returns null.
-std::vector<std::string> lines_of(const std::string &bytes, std::size_t size = 1024) {
+// Every line read_line returns from the bytes, until it returns null, with each read
+// asking for block_size bytes.
+std::vector<std::string> lines_of(const std::string &bytes, std::size_t size = 1024,
+                                  std::size_t block_size = INPUT_BUFFER_SIZE) {
   temp_dir dir;
   write_file(dir.file("in"), bytes);
   static input_file input;
   EXPECT_TRUE(open_input(input, dir.file("in").c_str()));
+  input.block_size = block_size;
   std::vector<char> buffer(size);
   std::vector<std::string> lines;
   std::size_t length = 0;
@@ -40,21 +44,33 @@ void PrintTo(const text_case &test, std::ostream *out) {
   *out << test.name;
 }
 
-class TextRules : public ::testing::TestWithParam<text_case> {};
+// Each case at several read sizes: the program's own block, and small ones that put a
+// block's edge everywhere in a line, as a pipe or a terminal may.
+class TextRules : public ::testing::TestWithParam<std::tuple<text_case, std::size_t>> {};
 
-TEST_P(TextRules, GivesTheseLines) {
-  EXPECT_EQ(lines_of(GetParam().bytes), GetParam().expected);
+TEST_P(TextRules, GivesTheseLinesWhateverTheReadSize) {
+  const auto &[test, block_size] = GetParam();
+  EXPECT_EQ(lines_of(test.bytes, 1024, block_size), test.expected);
 }
 
 const std::string nul(1, '\0');
 
+const std::string LONG_LINE = ":" + std::string(1100, '7');
+
 INSTANTIATE_TEST_SUITE_P(
     ReadLine, TextRules,
-    ::testing::Values(text_case{"lf", ":01\n:02\n", {":01", ":02"}},
+    ::testing::Combine(::testing::Values(text_case{"lf", ":01\n:02\n", {":01", ":02"}},
                       text_case{"cr_lf", ":01\r\n:02\r\n", {":01", ":02"}},
                       text_case{"last_line_without_newline", ":01\n:02", {":01", ":02"}},
                       text_case{"empty_lines_are_lines", "\n\r\n:01\n", {"", "", ":01"}},
                       text_case{"cr_inside_a_line_is_dropped", ":0\r1\r\r\n", {":01"}},
+                      // The first line always takes the general path; later ones can
+                      // be taken in one step, which must see the carriage return.
+                      text_case{"cr_inside_a_later_line_is_dropped",
+                                ":01\n:010001004\r2BC\n:03\n",
+                                {":01", ":0100010042BC", ":03"}},
+                      text_case{"long_line_is_cut_after_1023_characters", ":01\n" + LONG_LINE + "\n",
+                                {":01", LONG_LINE.substr(0, 1023), LONG_LINE.substr(1023)}},
                       text_case{"cr_alone_joins_lines", ":01\r:02\r", {":01:02"}},
                       text_case{"cr_only_is_no_line", "\r\r\r", {}},
                       text_case{"empty_file_is_no_line", "", {}},
@@ -67,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 {":01", ":0"}},
                       text_case{
                           "zero_byte_is_a_character", ":0" + nul + "1\n", {":0" + nul + "1"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+                       ::testing::Values(INPUT_BUFFER_SIZE, 1, 2, 3, 7, 1024)),
+    [](const auto &info) {
+      return std::string(std::get<0>(info.param).name) + "_read_" +
+             std::to_string(std::get<1>(info.param));
+    });
 
 TEST(ReadLine, CutsLongLinesAfterSizeLessOneCharacters) {
   const std::string exact(1023, 'A');
@@ -87,6 +107,21 @@ TEST(ReadLine, LinesAcrossBlockBoundariesComeBackWhole) {
     expected.push_back(line);
   }
   EXPECT_EQ(lines_of(bytes), expected);
+}
+
+// A read that returned nothing (a terminal's Ctrl-D, a pipe whose writer closed) is the
+// end, even if more would come later.
+TEST(ReadLine, TheEndStaysTheEnd) {
+  temp_dir dir;
+  write_file(dir.file("in"), ":01\n");
+  static input_file input;
+  ASSERT_TRUE(open_input(input, dir.file("in").c_str()));
+  char buffer[16];
+  ASSERT_NE(read_line(buffer, sizeof buffer, input), nullptr);
+  ASSERT_EQ(read_line(buffer, sizeof buffer, input), nullptr);
+  write_file(dir.file("in"), ":01\n:02\n");
+  EXPECT_EQ(read_line(buffer, sizeof buffer, input), nullptr) << "read again after the end";
+  close_input(input);
 }
 
 TEST(ReadLine, ReadErrorIsNotTheEnd) {

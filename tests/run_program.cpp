@@ -25,12 +25,13 @@ std::vector<std::string> wrapped_command(const std::string &program,
 }
 
 program_result run_program(const std::string &program, const std::vector<std::string> &args,
-                           const std::string &dir, const std::vector<std::string> &env) {
-  return run_command(wrapped_command(program, args), dir, env);
+                           const std::string &dir, const std::vector<std::string> &env,
+                           standard_input input) {
+  return run_command(wrapped_command(program, args), dir, env, input);
 }
 
 program_result run_command(std::vector<std::string> words, const std::string &dir,
-                           const std::vector<std::string> &env) {
+                           const std::vector<std::string> &env, standard_input input) {
   std::vector<char *> argv;
   for (auto &word : words)
     argv.push_back(word.data());
@@ -48,7 +49,10 @@ program_result run_command(std::vector<std::string> words, const std::string &di
   const std::string err = dir + "/.stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (input == standard_input::closed)
+    posix_spawn_file_actions_addclose(&actions, 0);
+  else
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;

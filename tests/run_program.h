@@ -14,12 +14,18 @@ struct program_result {
 std::vector<std::string> wrapped_command(const std::string &program,
                                          const std::vector<std::string> &args);
 
+// What a run's standard input is: the null device, or no open file at all, so that the
+// first file the program opens takes descriptor 0.
+enum class standard_input { null_device, closed };
+
 // Runs program with args in dir (stdout and stderr go to files there), with extra
 // environment entries ("NAME=value") added to this process's own.
 program_result run_program(const std::string &program, const std::vector<std::string> &args,
-                           const std::string &dir, const std::vector<std::string> &env = {});
+                           const std::string &dir, const std::vector<std::string> &env = {},
+                           standard_input input = standard_input::null_device);
 
 // Runs the command words[0] with the rest as its arguments, as run_program does but
 // never through PELMO_WRAPPER: for the other tools a test uses.
 program_result run_command(std::vector<std::string> words, const std::string &dir,
-                           const std::vector<std::string> &env = {});
+                           const std::vector<std::string> &env = {},
+                           standard_input input = standard_input::null_device);
