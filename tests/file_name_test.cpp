@@ -41,15 +41,31 @@ INSTANTIATE_TEST_SUITE_P(
         name_case{"lone_low_surrogate_at_the_end", std::u16string{u'a', char16_t(0xDFAE)},
                   "a\xED\xBE\xAE"},
         name_case{"low_before_high_is_no_pair", std::u16string{char16_t(0xDC00), char16_t(0xD800)},
-                  "\xED\xB0\x80\xED\xA0\x80"}),
+                  "\xED\xB0\x80\xED\xA0\x80"},
+        // The bounds of a pair: a high surrogate is D800 to DBFF, a low one DC00 to DFFF.
+        name_case{"below_the_high_surrogates_is_no_pair",
+                  std::u16string{char16_t(0xD7FF), char16_t(0xDC00)}, "\xED\x9F\xBF\xED\xB0\x80"},
+        name_case{"two_low_surrogates_are_no_pair",
+                  std::u16string{char16_t(0xDC00), char16_t(0xDC00)}, "\xED\xB0\x80\xED\xB0\x80"},
+        name_case{"two_high_surrogates_are_no_pair",
+                  std::u16string{char16_t(0xD800), char16_t(0xDBFF)}, "\xED\xA0\x80\xED\xAF\xBF"},
+        name_case{"high_surrogate_before_e000_is_no_pair",
+                  std::u16string{char16_t(0xD800), char16_t(0xE000)}, "\xED\xA0\x80\xEE\x80\x80"},
+        name_case{"pair_then_e000",
+                  std::u16string{char16_t(0xD83C), char16_t(0xDFAE), char16_t(0xE000)},
+                  "\xF0\x9F\x8E\xAE\xEE\x80\x80"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(NameEncoding, BytesThatStartNoSequenceBecomeReplacementCharacters) {
   const std::u16string bad(1, char16_t(0xFFFD));
   EXPECT_EQ(utf16_from_wtf8("\x80"), bad) << "a lone continuation byte";
   EXPECT_EQ(utf16_from_wtf8("\xC3"), bad) << "cut off at the end";
-  EXPECT_EQ(utf16_from_wtf8("\xC0\xAF"), bad + bad) << "an overlong form";
   EXPECT_EQ(utf16_from_wtf8("\xF4\x90\x80\x80"), bad + bad + bad + bad) << "past U+10FFFF";
+  // Each byte of these starts no valid sequence, so each gives one U+FFFD.
+  for (const std::string bytes : {"\xBF\x80", "\xC0\xAF", "\xC1\xBF", "\xE0\x80\xAF",
+                                  "\xE0\x9F\xBF", "\xF0\x80\x80\xAF", "\xF0\x8F\xBF\xBF"})
+    EXPECT_EQ(utf16_from_wtf8(bytes), std::u16string(bytes.size(), char16_t(0xFFFD)))
+        << "continuation bytes or an overlong form, " << bytes.size() << " bytes";
   EXPECT_EQ(utf16_from_wtf8("\xFF"
                             "a"),
             bad + u"a");

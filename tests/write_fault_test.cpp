@@ -1,0 +1,157 @@
+// The run's answer to writes that take less than asked and to a close that fails, faults
+// no local file shows: this program's own write and close stand in for the C library's
+// while a case runs, and hand on to the system what they let through.
+#include "conversion.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// How many of the bytes a write is asked for it takes (a negative value: fails with
+// that errno), given which call of the run it is, from 0. Unset: no fault.
+std::function<long(std::size_t asked, int call)> write_takes;
+int write_calls = 0;
+bool close_fails = false;
+// A run that keeps writing after its writes took nothing would never end; past this
+// many calls every write fails, and the case with it.
+constexpr int MOST_WRITES = 1 << 20;
+
+} // namespace
+
+extern "C" ssize_t write(int fd, const void *bytes, std::size_t asked) {
+  if (!write_takes)
+    return syscall(SYS_write, fd, bytes, asked);
+  const long takes = write_calls < MOST_WRITES ? write_takes(asked, write_calls) : -long{EIO};
+  ++write_calls;
+  if (takes < 0) {
+    errno = static_cast<int>(-takes);
+    return -1;
+  }
+  return syscall(SYS_write, fd, bytes, static_cast<std::size_t>(takes));
+}
+
+extern "C" int close(int fd) {
+  const long closed = syscall(SYS_close, fd);
+  if (closed != 0 || !close_fails)
+    return static_cast<int>(closed);
+  errno = EIO;
+  return -1;
+}
+
+namespace {
+
+struct fault_case {
+  const char *name;
+  std::function<long(std::size_t, int)> takes;
+  bool close_fails;
+  bool converts; // else "File write error." and status 1
+  bool all_bytes_out;
+};
+
+void PrintTo(const fault_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+std::string hex(unsigned value, int digits) {
+  static const char DIGITS[] = "0123456789ABCDEF";
+  std::string text;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    text += DIGITS[(value >> shift) & 0xF];
+  return text;
+}
+
+// More data than one output buffer holds, so that the run writes in the middle too;
+// the checksums are left out, which the run allows.
+struct input_and_image {
+  std::string input;
+  std::string image;
+};
+
+input_and_image large_input() {
+  input_and_image made;
+  std::string data;
+  for (unsigned address = 0x8000; address < 0x8000 + 80000; address += 16) {
+    made.input += ":10" + hex(address & 0xFFFF, 4) + "00";
+    for (unsigned k = 0; k < 16; ++k) {
+      made.input += hex((address + k * 3) & 0xFF, 2);
+      data += static_cast<char>((address + k * 3) & 0xFF);
+    }
+    made.input += "\n";
+  }
+  made.input += ":00000001FF\n";
+  const unsigned end = (0x8000 + 80000 - 1) & 0xFFFF;
+  made.image = std::string("\xFE\x00\x80", 3) + static_cast<char>(end & 0xFF) +
+               static_cast<char>(end >> 8) + std::string("\x00\x80", 2) + data;
+  return made;
+}
+
+class WriteFault : public ::testing::TestWithParam<fault_case> {};
+
+TEST_P(WriteFault, GivesThisStatusMessageAndOutput) {
+  const auto &test = GetParam();
+  static const input_and_image made = large_input();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), made.input);
+  const std::string in = dir.file("in.hex");
+  const std::string out = dir.file("out.bin");
+  const char *argv[] = {"pelmo", in.c_str(), out.c_str()};
+  std::FILE *messages = std::tmpfile();
+  ASSERT_NE(messages, nullptr);
+  write_calls = 0;
+  write_takes = test.takes;
+  close_fails = test.close_fails;
+  const int status = run_conversion(3, argv, messages);
+  write_takes = nullptr;
+  close_fails = false;
+  std::rewind(messages);
+  char text[64] = {};
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, messages);
+  std::fclose(messages);
+  EXPECT_LT(write_calls, MOST_WRITES) << "the run kept on writing";
+  EXPECT_EQ(status, test.converts ? 0 : 1);
+  EXPECT_EQ(std::string(text, got), test.converts ? "" : "File write error.\n");
+  const std::string written = read_file(out);
+  if (test.all_bytes_out) {
+    EXPECT_EQ(written, made.image);
+  } else {
+    EXPECT_LT(written.size(), made.image.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, WriteFault,
+    ::testing::Values(
+        fault_case{"one_byte_a_write", [](std::size_t, int) { return 1L; }, false, true, true},
+        fault_case{"half_of_what_is_asked",
+                   [](std::size_t asked, int) { return static_cast<long>((asked + 1) / 2); }, false,
+                   true, true},
+        // Then a write of the single byte left, which is a success like any other.
+        fault_case{
+            "all_but_one_byte",
+            [](std::size_t asked, int) { return static_cast<long>(asked > 1 ? asked - 1 : 1); },
+            false, true, true},
+        fault_case{"interrupted_before_taking_anything",
+                   [](std::size_t asked, int call) {
+                     return call % 2 ? static_cast<long>(asked) : -long{EINTR};
+                   },
+                   false, true, true},
+        fault_case{"takes_nothing", [](std::size_t, int) { return 0L; }, false, false, false},
+        fault_case{"takes_nothing_after_a_while",
+                   [](std::size_t asked, int call) {
+                     return call < 3 ? static_cast<long>(asked / 2) : 0L;
+                   },
+                   false, false, false},
+        fault_case{"fails", [](std::size_t, int) { return -long{EIO}; }, false, false, false},
+        fault_case{"close_fails", nullptr, true, false, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
