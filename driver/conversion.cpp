@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -33,6 +32,18 @@ bool is_address_record(const record_fields &fields) {
   return fields.type >= 2 && fields.type <= 5;
 }
 
+// Whether a mark stands in the text from `from` up to `end`. After a record's data that
+// is nearly always its two checksum digits, looked at in one step; a call to memchr
+// would cost more than the rest of the line's checks.
+bool holds_mark(const char *from, const char *end) {
+  if (end - from == 2)
+    return from[0] == ':' || from[1] == ':';
+  for (; from < end; ++from)
+    if (*from == ':')
+      return true;
+  return false;
+}
+
 // A record line holds its mark, count, address and type, then the data digits its
 // count asks for; the checksum may be missing. A shorter line is a cut-off record, whose
 // missing digits would otherwise turn into bytes that the file never held. A mark after
@@ -44,12 +55,15 @@ bool is_record_line(const char *line, std::size_t length, record_fields &fields)
     return false;
   fields = decode_record_fields(line);
   const std::size_t data_end = 9 + 2 * std::size_t{fields.count};
-  return length >= data_end && !std::memchr(line + data_end, ':', length - data_end);
+  return length >= data_end && !holds_mark(line + data_end, line + length);
 }
 
 // Reads up to the next record line that is not an address record and decodes its
 // fields. False at the end of the input or on a failure, which is then left in status.
-bool next_record(char *line_buffer, input_file &input, record_fields &fields, failure &status) {
+// Inlined into the record loop, which then keeps the fields and the line's length in
+// registers; called, it spills them on every line.
+[[gnu::always_inline]] inline bool next_record(char *line_buffer, input_file &input,
+                                               record_fields &fields, failure &status) {
   for (;;) {
     std::size_t length = 0;
     if (!read_line(line_buffer, LINE_BUFFER_SIZE, input, &length)) {

@@ -1,6 +1,5 @@
-// Decoding of runs of digit pairs into bytes: the fields of a record line before its
-// data, and its data field, 16 bytes at a time with SSE2 where the machine has it; the
-// rules are those of hex_value.
+// Decoding of runs of digit pairs into bytes: a record line's data field, 16 bytes at a
+// time with SSE2 where the machine has it; the rules are those of hex_value.
 #include "hex_input.h"
 
 #if defined(__SSE2__)
@@ -27,11 +26,6 @@ __m128i pair_values(__m128i values) {
 } // namespace
 
 #endif
-
-// Out of line: inlined into the record loop it costs more than the call.
-record_fields decode_record_fields(const char *line) {
-  return {hex_byte(line + 1), hex_word(line + 3), hex_byte(line + 7)};
-}
 
 void hex_bytes(const char *text, unsigned char *to, std::size_t count) {
 #if defined(__SSE2__)

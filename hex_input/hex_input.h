@@ -74,5 +74,8 @@ struct record_fields {
   unsigned type = 0;
 };
 
-// Decodes those fields; reads positions 1 to 8 of line and nothing after them.
-record_fields decode_record_fields(const char *line);
+// Decodes those fields; reads positions 1 to 8 of line and nothing after them. Inline:
+// the record loop keeps the fields in registers.
+inline record_fields decode_record_fields(const char *line) {
+  return {hex_byte(line + 1), hex_word(line + 3), hex_byte(line + 7)};
+}

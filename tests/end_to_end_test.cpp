@@ -178,6 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
                       record(0, 0, "A") + ":0100010042BC:\n" + record(2, 0, "C") + END_RECORD,
                       unpatched_image(0, "A")),
         not_intel_hex("record_with_a_mark_after_its_data_digits", ":0100000041:\n", ""),
+        not_intel_hex("mark_as_the_first_checksum_digit", ":0100000041:E\n", ""),
+        not_intel_hex("mark_as_the_second_checksum_digit",
+                      record(0, 0, "A") + ":01000100427:\n" + END_RECORD, unpatched_image(0, "A")),
         not_intel_hex("end_record_followed_by_a_mark", record(0, 0, "A") + ":00000001FF:\n",
                       unpatched_image(0, "A")),
         converts("mark_inside_the_data_digits_reads_as_zero", ":02000000:1427B\n" + END_RECORD,
@@ -539,8 +542,8 @@ TEST_P(SameFile, IsRefusedAndLeftAsItWas) {
   temp_dir dir;
   const std::string input = record(0x8000, 0, "AB") + END_RECORD;
   write_file(dir.file("in.hex"), input);
-  link(dir.file("in.hex").c_str(), dir.file("hard_link.hex").c_str());
-  symlink(dir.file("in.hex").c_str(), dir.file("symbolic_link.hex").c_str());
+  ASSERT_EQ(link(dir.file("in.hex").c_str(), dir.file("hard_link.hex").c_str()), 0);
+  ASSERT_EQ(symlink(dir.file("in.hex").c_str(), dir.file("symbolic_link.hex").c_str()), 0);
   const std::string output = dir.file(GetParam());
   const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), output}, dir.path);
   EXPECT_EQ(result.status, 1);
