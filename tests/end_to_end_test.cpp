@@ -1,5 +1,6 @@
 // End-to-end tests: the built program run on small inputs, checking the image bytes,
 // the message on standard error, the silence of standard output and the exit status.
+#include "hex_text.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -20,26 +21,6 @@ using namespace std::string_literals;
 
 const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
 const std::string USAGE = "PELMO for MS-DOS By Quendal\nUsage:PELMO HEX_File Output_File\n";
-
-std::string hex(unsigned value, int digits) {
-  static const char DIGITS[] = "0123456789ABCDEF";
-  std::string text;
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-    text += DIGITS[(value >> shift) & 0xF];
-  return text;
-}
-
-// One record line with a correct checksum.
-std::string record(unsigned address, unsigned type, const std::string &data) {
-  unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
-  std::string line =
-      ":" + hex(static_cast<unsigned>(data.size()), 2) + hex(address, 4) + hex(type, 2);
-  for (unsigned char byte : data) {
-    line += hex(byte, 2);
-    sum += byte;
-  }
-  return line + hex(-sum & 0xFF, 2) + "\n";
-}
 
 const std::string END_RECORD = ":00000001FF\n";
 
@@ -280,33 +261,25 @@ std::string records_filling(std::size_t size, std::string &data) {
 
 constexpr std::size_t BLOCK = 65536;
 
-struct block_edge_case {
-  const char *name;
-  std::string input;
-  conversion_case expected;
-};
-
-block_edge_case last_read_returns_one_byte() {
+conversion_case last_read_returns_one_byte() {
   // The last line, of 11 characters, has no checksum and no newline: its last data
   // digit is byte 65,536, which the last read returns alone.
   std::string data;
   std::string input = records_filling(BLOCK + 1 - 11, data);
   input += ":01" + hex(static_cast<unsigned>(data.size()), 4) + "0041";
-  return {"last_read_returns_one_byte", input,
-          converts("", input, image(0, data + "\x41"))};
+  return converts("last_read_returns_one_byte", input, image(0, data + "\x41"));
 }
 
-block_edge_case eof_mark_then_more_than_a_block() {
+conversion_case eof_mark_then_more_than_a_block() {
   std::string data;
   std::string input = records_filling(1000, data);
   const std::string kept = data;
   input += "\x1a";
-  std::string more = data;
-  input += records_filling(2 * BLOCK, more) + END_RECORD;
-  return {"eof_mark_then_more_than_a_block", input, converts("", input, image(0, kept))};
+  input += records_filling(2 * BLOCK, data) + END_RECORD;
+  return converts("eof_mark_then_more_than_a_block", input, image(0, kept));
 }
 
-block_edge_case long_line_across_the_edge() {
+conversion_case long_line_across_the_edge() {
   // A 255-byte record with 600 more characters after its checksum, starting 500 bytes
   // before the edge: its first 1023 characters are a record, and the rest, which starts
   // with a mark, is too short for one. Were the line cut a character later, that mark
@@ -318,27 +291,10 @@ block_edge_case long_line_across_the_edge() {
   line.insert(line.size() - 1, std::string(600, '7'));
   line[1023] = ':';
   input += line + END_RECORD;
-  return {"long_line_across_the_edge", input,
-          not_intel_hex("", input, unpatched_image(0, data + bytes))};
+  return not_intel_hex("long_line_across_the_edge", input, unpatched_image(0, data + bytes));
 }
 
-void PrintTo(const block_edge_case &test, std::ostream *out) {
-  *out << test.name;
-}
-
-class BlockEdge : public ::testing::TestWithParam<block_edge_case> {};
-
-TEST_P(BlockEdge, GivesThisImageMessageAndStatus) {
-  const auto &test = GetParam();
-  temp_dir dir;
-  write_file(dir.file("in.hex"), test.input);
-  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin")}, dir.path);
-  EXPECT_EQ(result.status, test.expected.status);
-  EXPECT_EQ(result.err, test.expected.message);
-  EXPECT_EQ(read_file(dir.file("out.bin")), test.expected.expected_output);
-}
-
-INSTANTIATE_TEST_SUITE_P(Inputs, BlockEdge,
+INSTANTIATE_TEST_SUITE_P(BlockEdges, Conversion,
                          ::testing::Values(last_read_returns_one_byte(),
                                            eof_mark_then_more_than_a_block(),
                                            long_line_across_the_edge()),

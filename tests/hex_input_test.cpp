@@ -59,31 +59,33 @@ const std::string LONG_LINE = ":" + std::string(1100, '7');
 
 INSTANTIATE_TEST_SUITE_P(
     ReadLine, TextRules,
-    ::testing::Combine(::testing::Values(text_case{"lf", ":01\n:02\n", {":01", ":02"}},
-                      text_case{"cr_lf", ":01\r\n:02\r\n", {":01", ":02"}},
-                      text_case{"last_line_without_newline", ":01\n:02", {":01", ":02"}},
-                      text_case{"empty_lines_are_lines", "\n\r\n:01\n", {"", "", ":01"}},
-                      text_case{"cr_inside_a_line_is_dropped", ":0\r1\r\r\n", {":01"}},
-                      // The first line always takes the general path; later ones can
-                      // be taken in one step, which must see the carriage return.
-                      text_case{"cr_inside_a_later_line_is_dropped",
-                                ":01\n:010001004\r2BC\n:03\n",
-                                {":01", ":0100010042BC", ":03"}},
-                      text_case{"long_line_is_cut_after_1023_characters", ":01\n" + LONG_LINE + "\n",
-                                {":01", LONG_LINE.substr(0, 1023), LONG_LINE.substr(1023)}},
-                      text_case{"cr_alone_joins_lines", ":01\r:02\r", {":01:02"}},
-                      text_case{"cr_only_is_no_line", "\r\r\r", {}},
-                      text_case{"empty_file_is_no_line", "", {}},
-                      text_case{"eof_mark_after_last_line", ":01\r\n\x1a", {":01"}},
-                      text_case{"eof_mark_first", "\x1a:01\n", {}},
-                      text_case{"eof_mark_after_crs", "\r\r\x1a:01\n", {}},
-                      text_case{"eof_mark_cuts_a_line",
-                                ":01\n:0\x1a"
-                                "2\n:03\n",
-                                {":01", ":0"}},
-                      text_case{
-                          "zero_byte_is_a_character", ":0" + nul + "1\n", {":0" + nul + "1"}}),
-                       ::testing::Values(INPUT_BUFFER_SIZE, 1, 2, 3, 7, 1024)),
+    ::testing::Combine(
+        ::testing::Values(text_case{"lf", ":01\n:02\n", {":01", ":02"}},
+                          text_case{"cr_lf", ":01\r\n:02\r\n", {":01", ":02"}},
+                          text_case{"last_line_without_newline", ":01\n:02", {":01", ":02"}},
+                          text_case{"empty_lines_are_lines", "\n\r\n:01\n", {"", "", ":01"}},
+                          text_case{"cr_inside_a_line_is_dropped", ":0\r1\r\r\n", {":01"}},
+                          // The first line always takes the general path; later ones can
+                          // be taken in one step, which must see the carriage return.
+                          text_case{"cr_inside_a_later_line_is_dropped",
+                                    ":01\n:010001004\r2BC\n:03\n",
+                                    {":01", ":0100010042BC", ":03"}},
+                          text_case{"long_line_is_cut_after_1023_characters",
+                                    ":01\n" + LONG_LINE + "\n",
+                                    {":01", LONG_LINE.substr(0, 1023), LONG_LINE.substr(1023)}},
+                          text_case{"cr_alone_joins_lines", ":01\r:02\r", {":01:02"}},
+                          text_case{"cr_only_is_no_line", "\r\r\r", {}},
+                          text_case{"empty_file_is_no_line", "", {}},
+                          text_case{"eof_mark_after_last_line", ":01\r\n\x1a", {":01"}},
+                          text_case{"eof_mark_first", "\x1a:01\n", {}},
+                          text_case{"eof_mark_after_crs", "\r\r\x1a:01\n", {}},
+                          text_case{"eof_mark_cuts_a_line",
+                                    ":01\n:0\x1a"
+                                    "2\n:03\n",
+                                    {":01", ":0"}},
+                          text_case{
+                              "zero_byte_is_a_character", ":0" + nul + "1\n", {":0" + nul + "1"}}),
+        ::testing::Values(INPUT_BUFFER_SIZE, 1, 2, 3, 7, 1024)),
     [](const auto &info) {
       return std::string(std::get<0>(info.param).name) + "_read_" +
              std::to_string(std::get<1>(info.param));

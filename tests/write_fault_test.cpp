@@ -2,6 +2,7 @@
 // no local file shows: this program's own write and close stand in for the C library's
 // while a case runs, and hand on to the system what they let through.
 #include "conversion.h"
+#include "hex_text.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -61,16 +62,7 @@ void PrintTo(const fault_case &test, std::ostream *out) {
   *out << test.name;
 }
 
-std::string hex(unsigned value, int digits) {
-  static const char DIGITS[] = "0123456789ABCDEF";
-  std::string text;
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-    text += DIGITS[(value >> shift) & 0xF];
-  return text;
-}
-
-// More data than one output buffer holds, so that the run writes in the middle too;
-// the checksums are left out, which the run allows.
+// More data than one output buffer holds, so that the run writes in the middle too.
 struct input_and_image {
   std::string input;
   std::string image;
@@ -80,12 +72,11 @@ input_and_image large_input() {
   input_and_image made;
   std::string data;
   for (unsigned address = 0x8000; address < 0x8000 + 80000; address += 16) {
-    made.input += ":10" + hex(address & 0xFFFF, 4) + "00";
-    for (unsigned k = 0; k < 16; ++k) {
-      made.input += hex((address + k * 3) & 0xFF, 2);
-      data += static_cast<char>((address + k * 3) & 0xFF);
-    }
-    made.input += "\n";
+    std::string bytes;
+    for (unsigned k = 0; k < 16; ++k)
+      bytes += static_cast<char>((address + k * 3) & 0xFF);
+    made.input += record(address & 0xFFFF, 0, bytes);
+    data += bytes;
   }
   made.input += ":00000001FF\n";
   const unsigned end = (0x8000 + 80000 - 1) & 0xFFFF;
