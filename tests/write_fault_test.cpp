@@ -28,6 +28,7 @@ constexpr int MOST_WRITES = 1 << 20;
 
 } // namespace
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
 extern "C" ssize_t write(int fd, const void *bytes, std::size_t asked) {
   if (!write_takes)
     return syscall(SYS_write, fd, bytes, asked);
