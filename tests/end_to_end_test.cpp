@@ -1,7 +1,7 @@
 // End-to-end tests: the built program run on small inputs, checking the image bytes,
 // the message on standard error, the silence of standard output and the exit status.
-#include "hex_text.h"
 #include "run_program.h"
+#include "test_data.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -23,21 +23,6 @@ const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
 const std::string USAGE = "PELMO for MS-DOS By Quendal\nUsage:PELMO HEX_File Output_File\n";
 
 const std::string END_RECORD = ":00000001FF\n";
-
-std::string word(unsigned value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-
-// The image of data loaded at start, with the end address filled in.
-std::string image(unsigned start, const std::string &data) {
-  const unsigned end = (start + static_cast<unsigned>(data.size()) - 1) & 0xFFFF;
-  return "\xFE" + word(start) + word(end) + word(start) + data;
-}
-
-// What a run that failed after the header leaves: the end address still the start.
-std::string unpatched_image(unsigned start, const std::string &data) {
-  return "\xFE" + word(start) + word(start) + word(start) + data;
-}
 
 std::string counting_bytes(unsigned count, unsigned first = 0) {
   std::string bytes;

@@ -2,7 +2,7 @@
 // no local file shows: this program's own write and close stand in for the C library's
 // while a case runs, and hand on to the system what they let through.
 #include "conversion.h"
-#include "hex_text.h"
+#include "test_data.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -80,9 +80,7 @@ input_and_image large_input() {
     data += bytes;
   }
   made.input += ":00000001FF\n";
-  const unsigned end = (0x8000 + 80000 - 1) & 0xFFFF;
-  made.image = std::string("\xFE\x00\x80", 3) + static_cast<char>(end & 0xFF) +
-               static_cast<char>(end >> 8) + std::string("\x00\x80", 2) + data;
+  made.image = image(0x8000, data);
   return made;
 }
 

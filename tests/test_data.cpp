@@ -1,0 +1,39 @@
+// What the tests feed the program and what they expect back: hexadecimal digits, record
+// lines with their checksums, and the load images they must give.
+#include "test_data.h"
+
+std::string hex(unsigned value, int digits) {
+  static const char DIGITS[] = "0123456789ABCDEF";
+  std::string text;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    text += DIGITS[(value >> shift) & 0xF];
+  return text;
+}
+
+std::string record(unsigned address, unsigned type, const std::string &data) {
+  unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
+  std::string line =
+      ":" + hex(static_cast<unsigned>(data.size()), 2) + hex(address, 4) + hex(type, 2);
+  for (unsigned char byte : data) {
+    line += hex(byte, 2);
+    sum += byte;
+  }
+  return line + hex(-sum & 0xFF, 2) + "\n";
+}
+
+namespace {
+
+std::string word(unsigned value) {
+  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+} // namespace
+
+std::string image(unsigned start, const std::string &data) {
+  const unsigned end = (start + static_cast<unsigned>(data.size()) - 1) & 0xFFFF;
+  return "\xFE" + word(start) + word(end) + word(start) + data;
+}
+
+std::string unpatched_image(unsigned start, const std::string &data) {
+  return "\xFE" + word(start) + word(start) + word(start) + data;
+}

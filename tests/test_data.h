@@ -1,0 +1,17 @@
+// What the tests feed the program and what they expect back: hexadecimal digits, record
+// lines with their checksums, and the load images they must give.
+#pragma once
+
+#include <string>
+
+// value in `digits` upper-case hexadecimal digits, most significant first.
+std::string hex(unsigned value, int digits);
+
+// One record line with a correct checksum, ending in LF.
+std::string record(unsigned address, unsigned type, const std::string &data);
+
+// The load image of data loaded at start, with the end address filled in.
+std::string image(unsigned start, const std::string &data);
+
+// What a run that failed after the header leaves: the end address still the start.
+std::string unpatched_image(unsigned start, const std::string &data);
