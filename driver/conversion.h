@@ -6,6 +6,7 @@
 
 constexpr std::size_t LINE_BUFFER_SIZE = 1024;
 
-// Converts argv[1] (Intel HEX) into argv[2] (load image). Prints nothing on success and
-// returns 0; on a failure prints one message on messages and returns 1.
-int run_conversion(int argc, const char *const argv[], std::FILE *messages);
+// Converts the Intel HEX file named first into the load image named second, under the
+// options among the arguments. Prints nothing on success and returns 0; on a failure
+// prints one message on messages and returns 1. --help and --version answer on answers.
+int run_conversion(int argc, const char *const argv[], std::FILE *answers, std::FILE *messages);

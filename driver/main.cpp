@@ -16,13 +16,13 @@ int wmain(int argc, wchar_t *argv[]) {
   for (const auto &name : names)
     pointers.push_back(name.c_str());
   pointers.push_back(nullptr);
-  return run_conversion(argc, pointers.data(), stderr);
+  return run_conversion(argc, pointers.data(), stdout, stderr);
 }
 
 #else
 
 int main(int argc, char *argv[]) {
-  return run_conversion(argc, argv, stderr);
+  return run_conversion(argc, argv, stdout, stderr);
 }
 
 #endif

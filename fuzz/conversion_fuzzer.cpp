@@ -1,12 +1,16 @@
 // Fuzz target: the whole conversion run, in-process, on an input file made of the
-// fuzzer's bytes, against a character-at-a-time model of the conversion: the same
-// status, the same message and the same output bytes, or it aborts.
+// fuzzer's bytes, in the default mode and under --place, against a character-at-a-time
+// model of each: the same status, the same message and the same output bytes (or no
+// output file, where --place refuses), or it aborts.
 #include "conversion.h"
 #include "fuzz_support.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,10 +24,11 @@ std::string read_all(std::FILE *file) {
   return bytes;
 }
 
+// The output is nullopt where no output file exists.
 struct run_result {
   int status;
   std::string message;
-  std::string output;
+  std::optional<std::string> output;
 };
 
 unsigned digit(char ch) {
@@ -45,10 +50,35 @@ std::string word(unsigned value) {
 }
 
 std::string gap_message(unsigned address, unsigned expected) {
-  char text[64];
-  std::snprintf(text, sizeof text, "Gap or overlap at record address %04X (expected %04X).\n",
+  char text[128];
+  std::snprintf(text, sizeof text,
+                "Gap or overlap at record address %04X (expected %04X); --place puts each "
+                "record at its own address.\n",
                 address, expected);
   return text;
+}
+
+std::string formatted(const char *format, unsigned long long value) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// A record line's fields as both modes read them; false where the line is no record.
+struct model_record {
+  unsigned count = 0;
+  unsigned address = 0;
+  unsigned type = 0;
+};
+
+bool model_record_of(const std::string &line, model_record &record) {
+  if (line.size() < 9 || line[0] != ':')
+    return false;
+  record.count = byte_at(line, 1);
+  record.address = byte_at(line, 3) << 8 | byte_at(line, 5);
+  record.type = byte_at(line, 7);
+  return line.size() >= 9 + 2 * record.count &&
+         line.find(':', 9 + 2 * record.count) == std::string::npos;
 }
 
 // What the conversion of these bytes must give, from the rules read plainly.
@@ -57,14 +87,12 @@ run_result model_conversion(const std::uint8_t *data, std::size_t size) {
   bool started = false;
   unsigned current_address = 0;
   for (const std::string &line : model_lines(data, size, LINE_BUFFER_SIZE)) {
-    if (line.size() < 9 || line[0] != ':')
+    model_record record;
+    if (!model_record_of(line, record))
       return {1, NOT_INTEL_HEX, image};
-    const unsigned count = byte_at(line, 1);
-    if (line.size() < 9 + 2 * count || line.find(':', 9 + 2 * count) != std::string::npos)
-      return {1, NOT_INTEL_HEX, image};
-    const unsigned address = byte_at(line, 3) << 8 | byte_at(line, 5);
-    const unsigned type = byte_at(line, 7);
-    if (type >= 2 && type <= 5)
+    const unsigned count = record.count;
+    const unsigned address = record.address;
+    if (record.type >= 2 && record.type <= 5)
       continue;
     if (!started) {
       started = true;
@@ -85,6 +113,89 @@ run_result model_conversion(const std::uint8_t *data, std::size_t size) {
   return {0, "", image.replace(3, 2, end)};
 }
 
+// What --place must give: each byte at base + address + offset, the image from the
+// lowest byte to the highest, and no output file after a refusal.
+run_result model_placement(const std::uint8_t *data, std::size_t size) {
+  std::map<unsigned long long, char> memory;
+  unsigned long long base = 0;
+  bool started = false;
+  for (const std::string &line : model_lines(data, size, LINE_BUFFER_SIZE)) {
+    model_record record;
+    if (!model_record_of(line, record))
+      return {1, NOT_INTEL_HEX, std::nullopt};
+    if (record.type >= 2 && record.type <= 5) {
+      const unsigned high = record.count >= 1 ? byte_at(line, 9) : 0;
+      const unsigned low = record.count >= 2 ? byte_at(line, 11) : 0;
+      if (record.type == 2)
+        base = (high << 8 | low) * 16ULL;
+      if (record.type == 4)
+        base = (high << 8 | low) * 65536ULL;
+      continue;
+    }
+    if (started && record.count == 0)
+      break;
+    started = true;
+    for (unsigned k = 0; k < record.count; ++k) {
+      const unsigned long long address = base + record.address + k;
+      const char byte = static_cast<char>(byte_at(line, 9 + 2 * k));
+      if (address > 0xFFFF)
+        return {1, formatted("Data at address %llX lies beyond FFFF.\n", address), std::nullopt};
+      const auto placed = memory.find(address);
+      if (placed != memory.end() && placed->second != byte)
+        return {1, formatted("Address %04llX is written twice with different bytes.\n", address),
+                std::nullopt};
+      memory[address] = byte;
+    }
+  }
+  if (!started)
+    return {1, NOT_INTEL_HEX, std::nullopt};
+  if (memory.empty())
+    return {1, "This file holds no data.\n", std::nullopt};
+  const auto lowest = static_cast<unsigned>(memory.begin()->first);
+  const auto highest = static_cast<unsigned>(memory.rbegin()->first);
+  std::string image = "\xFE" + word(lowest) + word(highest) + word(lowest);
+  for (unsigned address = lowest; address <= highest; ++address) {
+    const auto placed = memory.find(address);
+    image += placed == memory.end() ? '\0' : placed->second;
+  }
+  return {0, "", image};
+}
+
+// The program's own run, in-process, with the options before the names.
+run_result run(const std::vector<const char *> &options, const std::string &in,
+               const std::string &out) {
+  std::remove(out.c_str());
+  std::FILE *messages = std::tmpfile();
+  check(messages != nullptr, "no file for messages");
+  std::vector<const char *> argv{"pelmo"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back(in.c_str());
+  argv.push_back(out.c_str());
+  run_result got{run_conversion(static_cast<int>(argv.size()), argv.data(), stdout, messages), "",
+                 std::nullopt};
+  std::rewind(messages);
+  got.message = read_all(messages);
+  std::fclose(messages);
+  if (std::FILE *output = std::fopen(out.c_str(), "rb")) {
+    got.output = read_all(output);
+    std::fclose(output);
+  }
+  return got;
+}
+
+void check_same(const run_result &got, const run_result &expected, const char *mode) {
+  if (got.status == expected.status && got.message == expected.message &&
+      got.output == expected.output)
+    return;
+  std::fprintf(stderr, "%s: status %d, message %s, %s\n", mode, got.status, got.message.c_str(),
+               got.output ? "an output file" : "no output file");
+  check(got.status == expected.status, "a status other than the model's");
+  check(got.message == expected.message, "a message other than the model's");
+  check(got.output.has_value() == expected.output.has_value(),
+        "an output file where the model has none, or none where it has one");
+  check(got.output == expected.output, "output bytes other than the model's");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -95,21 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   check(file != nullptr, "cannot write the input");
   check(std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0, "short write");
 
-  std::FILE *messages = std::tmpfile();
-  check(messages != nullptr, "no file for messages");
-  const char *argv[] = {"pelmo", in.c_str(), out.c_str()};
-  run_result got{run_conversion(3, argv, messages), "", ""};
-  std::rewind(messages);
-  got.message = read_all(messages);
-  std::fclose(messages);
-  std::FILE *output = std::fopen(out.c_str(), "rb");
-  check(output != nullptr, "the output does not exist");
-  got.output = read_all(output);
-  std::fclose(output);
-
-  const run_result expected = model_conversion(data, size);
-  check(got.status == expected.status, "a status other than the model's");
-  check(got.message == expected.message, "a message other than the model's");
-  check(got.output == expected.output, "output bytes other than the model's");
+  check_same(run({}, in, out), model_conversion(data, size), "default mode");
+  check_same(run({"--place"}, in, out), model_placement(data, size), "--place");
   return 0;
 }

@@ -5,8 +5,10 @@
 #include "file_name.h"
 #include "hex_input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #if defined(_WIN32)
 #include <io.h>
@@ -60,13 +62,14 @@ bool close_output(output_file &output) {
   return flushed && closed;
 }
 
-bool write_header(output_file &output, std::uint16_t start_address, std::uint16_t current_address) {
+bool write_header(output_file &output, std::uint16_t start_address, std::uint16_t end_address,
+                  std::uint16_t exec_address) {
   if (!reserve(output, 7))
     return false;
   output.data[output.filled++] = LOAD_IMAGE_TYPE;
   put_word(output, start_address);
-  put_word(output, current_address);
-  put_word(output, start_address);
+  put_word(output, end_address);
+  put_word(output, exec_address);
   return true;
 }
 
@@ -89,4 +92,110 @@ patch_result patch_end_address(output_file &output, std::uint16_t &current_addre
     return patch_result::seek_failed;
   put_word(output, current_address);
   return patch_result::done;
+}
+
+void clear_placed_image(placed_image &image) {
+  if (image.placed) {
+    std::memset(image.memory + image.lowest, 0, std::size_t{image.highest} - image.lowest + 1u);
+    std::fill(image.written + image.lowest / 64, image.written + image.highest / 64 + 1, 0);
+  }
+  image.placed = false;
+  image.lowest = 0;
+  image.highest = 0;
+}
+
+namespace {
+
+// Calls visit(word, bits) for each word of the map that the bytes from from to last
+// stand in, with the bits that stand for them; a record's bytes span one to five words.
+template <typename Visit> void for_each_word(unsigned from, unsigned last, Visit visit) {
+  std::uint64_t bits = ~std::uint64_t{0} << (from % 64);
+  for (unsigned word = from / 64; word < last / 64; ++word) {
+    visit(word, bits);
+    bits = ~std::uint64_t{0};
+  }
+  visit(last / 64, bits & ~std::uint64_t{0} >> (63 - last % 64));
+}
+
+bool any_placed(const placed_image &image, unsigned from, unsigned last) {
+  std::uint64_t seen = 0;
+  for_each_word(from, last,
+                [&](unsigned word, std::uint64_t bits) { seen |= image.written[word] & bits; });
+  return seen != 0;
+}
+
+void mark_placed(placed_image &image, unsigned from, unsigned last) {
+  for_each_word(from, last,
+                [&](unsigned word, std::uint64_t bits) { image.written[word] |= bits; });
+}
+
+bool was_placed(const placed_image &image, unsigned address) {
+  return (image.written[address / 64] >> (address % 64) & 1) != 0;
+}
+
+// Bytes that land where some were placed before: each must be the byte already there.
+// Returns the offset of the first that is not, and then places none; else count. Out of
+// line, so that the common path does without its room on the stack.
+[[gnu::noinline]] unsigned place_over(placed_image &image, unsigned address, const char *text,
+                                      unsigned count) {
+  unsigned char bytes[255];
+  hex_bytes(text, bytes, count);
+  for (unsigned k = 0; k < count; ++k)
+    if (was_placed(image, address + k) && image.memory[address + k] != bytes[k])
+      return k;
+  std::memcpy(image.memory + address, bytes, count);
+  return count;
+}
+
+} // namespace
+
+place_result place_data_bytes(placed_image &image, std::uint32_t address, const char *text,
+                              unsigned count, std::uint32_t &refused_at) {
+  if (count == 0)
+    return place_result::done;
+  if (address >= MEMORY_SIZE) {
+    refused_at = address;
+    return place_result::beyond_ffff;
+  }
+  // The bytes below 10000 come first in the file, so a conflict among them is the first
+  // refusal even when the record runs on beyond FFFF.
+  const auto inside = static_cast<unsigned>(std::min<std::size_t>(count, MEMORY_SIZE - address));
+  const unsigned last = address + inside - 1u;
+  // Nearly always the bytes land where none was before, and go straight into memory.
+  if (!any_placed(image, address, last)) {
+    hex_bytes(text, image.memory + address, inside);
+  } else if (const unsigned conflict = place_over(image, address, text, inside);
+             conflict < inside) {
+    refused_at = address + conflict;
+    return place_result::written_twice;
+  }
+  mark_placed(image, address, last);
+  const auto low = static_cast<std::uint16_t>(address);
+  const auto high = static_cast<std::uint16_t>(last);
+  image.lowest = image.placed && image.lowest < low ? image.lowest : low;
+  image.highest = image.placed && image.highest > high ? image.highest : high;
+  image.placed = true;
+  if (inside < count) {
+    refused_at = static_cast<std::uint32_t>(MEMORY_SIZE);
+    return place_result::beyond_ffff;
+  }
+  return place_result::done;
+}
+
+bool write_placed_image(output_file &output, const placed_image &image,
+                        std::uint16_t exec_address) {
+  if (!write_header(output, image.lowest, image.highest, exec_address))
+    return false;
+  const unsigned char *from = image.memory + image.lowest;
+  const unsigned char *end = image.memory + image.highest + 1;
+  while (from < end) {
+    const std::size_t piece =
+        std::min(static_cast<std::size_t>(end - from), OUTPUT_BUFFER_SIZE - output.filled);
+    std::memcpy(output.data + output.filled, from, piece);
+    output.filled += piece;
+    from += piece;
+    if (!reserve(output, 1))
+      return false;
+  }
+  return true;
 }

@@ -52,7 +52,7 @@ conversion_case gap(const char *name, std::string input, std::string output_left
                     unsigned record_address, unsigned expected_address) {
   return {name, std::move(input), std::move(output_left), 1,
           "Gap or overlap at record address " + hex(record_address, 4) + " (expected " +
-              hex(expected_address, 4) + ").\n"};
+              hex(expected_address, 4) + "); --place puts each record at its own address.\n"};
 }
 
 void PrintTo(const conversion_case &test, std::ostream *out) {
@@ -186,7 +186,7 @@ TEST(CommandLine, ArgumentsAfterTheSecondAreIgnored) {
   temp_dir dir;
   write_file(dir.file("in.hex"), END_RECORD);
   const auto result = run_program(
-      PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin"), dir.file("third"), "-x"}, dir.path);
+      PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin"), dir.file("third"), "fourth"}, dir.path);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(read_file(dir.file("out.bin")), image(0, ""));
@@ -450,7 +450,8 @@ TEST(OutOfOrder, IsRefusedThenConvertsOnceSrecCatHasSortedAndFilledIt) {
   const std::string in = FIXTURES_DIR "/out_of_order.hex";
   auto result = run_program(PELMO_PATH, {in, dir.file("raw.bin")}, dir.path);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "Gap or overlap at record address 4020 (expected 4010).\n");
+  EXPECT_EQ(result.err, "Gap or overlap at record address 4020 (expected 4010); --place puts "
+                        "each record at its own address.\n");
 
   const std::string filled = dir.file("filled.hex");
   const auto sorted = run_command(

@@ -16,7 +16,7 @@ TEST(LoadImage, HeaderDataAndPatchedEndAddress) {
   static output_file output;
   ASSERT_TRUE(open_output(output, dir.file("out").c_str()));
   std::uint16_t current_address = 0xC000;
-  ASSERT_TRUE(write_header(output, 0xC000, current_address));
+  ASSERT_TRUE(write_header(output, 0xC000, current_address, 0xC000));
   ASSERT_TRUE(put_data_bytes("41424344", output, 2, current_address));
   ASSERT_TRUE(put_data_bytes("ff", output, 1, current_address));
   ASSERT_TRUE(put_data_bytes("", output, 0, current_address));
@@ -34,7 +34,7 @@ TEST(LoadImage, MoreThanOneBufferAndMoreThan64KiBWrapTheAddressOnly) {
   ASSERT_TRUE(open_output(output, dir.file("out").c_str()));
   const std::string record(510, '5');
   std::uint16_t current_address = 0xFFF0;
-  ASSERT_TRUE(write_header(output, 0xFFF0, current_address));
+  ASSERT_TRUE(write_header(output, 0xFFF0, current_address, 0xFFF0));
   const unsigned records = 300; // 76,500 bytes: more than a buffer, more than 64 KiB
   for (unsigned n = 0; n < records; ++n)
     ASSERT_TRUE(put_data_bytes(record.c_str(), output, 255, current_address));
@@ -54,7 +54,7 @@ TEST(LoadImage, PatchReportsAnOutputThatCannotSeek) {
   static output_file output;
   output.fd = ends[1];
   std::uint16_t current_address = 0;
-  ASSERT_TRUE(write_header(output, 0, current_address));
+  ASSERT_TRUE(write_header(output, 0, current_address, 0));
   EXPECT_EQ(patch_end_address(output, current_address), patch_result::seek_failed);
   close_output(output);
   char header[8];
@@ -66,7 +66,7 @@ TEST(LoadImage, WriteFailuresAreReported) {
   static output_file output;
   ASSERT_TRUE(open_output(output, "/dev/full"));
   std::uint16_t current_address = 0;
-  ASSERT_TRUE(write_header(output, 0, current_address)) << "still buffered";
+  ASSERT_TRUE(write_header(output, 0, current_address, 0)) << "still buffered";
   EXPECT_EQ(patch_end_address(output, current_address), patch_result::write_failed);
   EXPECT_FALSE(put_data_bytes("00", output, 1, current_address)) << "the failure sticks";
   EXPECT_FALSE(close_output(output));

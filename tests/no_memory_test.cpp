@@ -36,7 +36,7 @@ TEST(NoMemory, ForTheLineBufferEndsTheRunWithItsMessage) {
   std::FILE *messages = std::tmpfile();
   ASSERT_NE(messages, nullptr);
   fail_line_buffer = true;
-  const int status = run_conversion(3, argv, messages);
+  const int status = run_conversion(3, argv, stdout, messages);
   fail_line_buffer = false;
   std::rewind(messages);
   char text[64] = {};

@@ -99,7 +99,7 @@ TEST_P(WriteFault, GivesThisStatusMessageAndOutput) {
   write_calls = 0;
   write_takes = test.takes;
   close_fails = test.close_fails;
-  const int status = run_conversion(3, argv, messages);
+  const int status = run_conversion(3, argv, stdout, messages);
   write_takes = nullptr;
   close_fails = false;
   std::rewind(messages);

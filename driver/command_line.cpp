@@ -1,0 +1,113 @@
+// Option parsing with getopt_long, which glibc and mingw-w64 both have: options may
+// stand before or after the names, and "--" ends them. No C++ library here: linking it
+// would cost each run more than converting a typical file.
+#include "command_line.h"
+
+#include "hex_input.h"
+
+#include <cstring>
+#include <getopt.h>
+
+const char HELP_TEXT[] =
+    "Usage: pelmo [OPTION]... HEX_FILE OUTPUT_FILE\n"
+    "Convert an Intel HEX file into an MSX BLOAD load image.\n"
+    "\n"
+    "  -p, --place      put each record's bytes at its own address, the holes 00\n"
+    "  -x, --exec ADDR  set the execution address: 1 to 4 hexadecimal digits,\n"
+    "                   with or without 0x (the start address without it)\n"
+    "  -h, --help       print this help and exit\n"
+    "      --version    print the version and exit\n";
+
+namespace {
+
+constexpr int VERSION_OPTION = 256;
+
+const option LONG_OPTIONS[] = {
+    {"place", no_argument, nullptr, 'p'},
+    {"exec", required_argument, nullptr, 'x'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, VERSION_OPTION},
+    {nullptr, 0, nullptr, 0},
+};
+
+bool is_hex_digit(char ch) {
+  return ch != '\0' && std::strchr("0123456789abcdefABCDEF", ch) != nullptr;
+}
+
+// 1 to 4 hexadecimal digits of either case, after an optional 0x.
+bool parse_address(const char *text, std::uint16_t &address) {
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    text += 2;
+  const std::size_t length = std::strlen(text);
+  if (length < 1 || length > 4)
+    return false;
+  unsigned value = 0;
+  for (const char *ch = text; *ch; ++ch) {
+    if (!is_hex_digit(*ch))
+      return false;
+    value = value << 4 | hex_value(*ch);
+  }
+  address = static_cast<std::uint16_t>(value);
+  return true;
+}
+
+void refuse(command_line &line, const char *text, const char *variable, const char *rest) {
+  line.asked = request::refused;
+  line.message = {text, variable, rest};
+}
+
+// The long name of an option that takes no value.
+const char *long_name(int option) {
+  for (const auto &known : LONG_OPTIONS)
+    if (known.name && known.val == option)
+      return known.name;
+  return "";
+}
+
+// The refusal of the option getopt_long stopped at. optopt holds a short option, or the
+// option of a long one that lacks its value or was given one it takes none of; a long
+// option it does not know leaves optopt 0, and its word is the one before optind.
+void refuse_option(command_line &line, char *words[]) {
+  if (optopt == 'x')
+    return refuse(line, "Option --exec needs an address.", "", "\n");
+  if (optopt == 'p' || optopt == 'h' || optopt == VERSION_OPTION)
+    return refuse(line, "Option --", long_name(optopt), " takes no value.\n");
+  if (optopt == 0)
+    return refuse(line, "Unknown option ", words[optind - 1], ".\n");
+  line.short_option[0] = '-';
+  line.short_option[1] = static_cast<char>(optopt);
+  refuse(line, "Unknown option ", line.short_option, ".\n");
+}
+
+} // namespace
+
+void parse_command_line(int argc, char *words[], command_line &line) {
+  optind = 0; // a full reset, as each in-process run starts afresh
+  opterr = 0; // the refusals are this program's own messages
+  for (int option; (option = getopt_long(argc, words, ":px:h", LONG_OPTIONS, nullptr)) != -1;) {
+    switch (option) {
+    case 'p':
+      line.place = true;
+      break;
+    case 'x':
+      if (!parse_address(optarg, line.exec_address))
+        return refuse(line, "Execution address ", optarg, " is not 1 to 4 hexadecimal digits.\n");
+      line.exec_given = true;
+      break;
+    case 'h':
+      line.asked = request::help;
+      return;
+    case VERSION_OPTION:
+      line.asked = request::version;
+      return;
+    default:
+      return refuse_option(line, words);
+    }
+  }
+  if (argc - optind < 2) {
+    line.asked = request::usage;
+    return;
+  }
+  line.input_name = words[optind];
+  line.output_name = words[optind + 1];
+}

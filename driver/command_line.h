@@ -1,0 +1,34 @@
+// The command line: the options, then the two file names, as getopt_long takes them.
+#pragma once
+
+#include <cstdint>
+
+// What the command line asks for.
+enum class request { convert, help, version, usage, refused };
+
+// A refusal's message in three parts, text, then variable (a word of the command line),
+// then rest, which ends in the newline.
+struct refusal {
+  const char *text = "";
+  const char *variable = "";
+  const char *rest = "";
+};
+
+struct command_line {
+  request asked = request::convert;
+  refusal message;
+  char short_option[3] = {}; // an unknown short option, as "-z", for the message
+  bool place = false;
+  bool exec_given = false;
+  std::uint16_t exec_address = 0;
+  const char *input_name = nullptr;
+  const char *output_name = nullptr;
+};
+
+// Reads the options wherever they stand among the names, up to a "--"; the first two
+// names are the files, and any after them are ignored. words is argv itself, or a
+// copy of it, of argc + 1 entries: getopt_long moves the names after the options.
+void parse_command_line(int argc, char *words[], command_line &line);
+
+// The text --help prints.
+extern const char HELP_TEXT[];
