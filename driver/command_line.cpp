@@ -82,8 +82,9 @@ void refuse_option(command_line &line, char *words[]) {
 } // namespace
 
 void parse_command_line(int argc, char *words[], command_line &line) {
-  optind = 0; // a full reset, as each in-process run starts afresh
-  opterr = 0; // the refusals are this program's own messages
+  // optind 0 is a full reset, as each in-process run starts afresh. The leading ':'
+  // keeps getopt_long's own messages back: the refusals are this program's.
+  optind = 0;
   for (int option; (option = getopt_long(argc, words, ":px:h", LONG_OPTIONS, nullptr)) != -1;) {
     switch (option) {
     case 'p':

@@ -61,6 +61,15 @@ void PrintTo(const conversion_case &test, std::ostream *out) {
 
 class Conversion : public ::testing::TestWithParam<conversion_case> {};
 
+// A record line of `length` characters before its newline: the record, then filler
+// after its checksum.
+std::string record_of_length(unsigned address, const std::string &data, std::size_t length,
+                             const char *line_end = "\n") {
+  std::string line = record(address, 0, data);
+  line.pop_back();
+  return line + std::string(length - line.size(), '7') + line_end;
+}
+
 TEST_P(Conversion, GivesThisImageMessageAndStatus) {
   const auto &test = GetParam();
   temp_dir dir;
@@ -105,6 +114,23 @@ INSTANTIATE_TEST_SUITE_P(
                  image(0xC000, "\x41\xAB\x0C")),
         converts("carriage_return_inside_a_later_record",
                  record(0, 0, "A") + ":010001004\r2BC\n" + END_RECORD, image(0, "AB")),
+        // On the one-step path, which a later line takes: the CR is no CR LF line end.
+        converts("carriage_return_two_characters_before_the_newline",
+                 record(0, 0, "A") + ":010001004\r2\n" + END_RECORD, image(0, "AB")),
+        // The line's room is 1023 characters: a line that fills it leaves its newline to
+        // come back as an empty line, and a longer one leaves the rest as a line.
+        converts("record_line_of_1022_characters",
+                 record(0, 0, "A") + record_of_length(1, SIXTEEN, 1022) + END_RECORD,
+                 image(0, "A" + SIXTEEN)),
+        not_intel_hex("record_line_of_1023_characters_then_a_newline",
+                      record(0, 0, "A") + record_of_length(1, SIXTEEN, 1023) + END_RECORD,
+                      unpatched_image(0, "A" + SIXTEEN)),
+        converts("last_record_line_of_1023_characters_without_a_newline",
+                 record(0, 0, "A") + record_of_length(1, SIXTEEN, 1023, ""),
+                 image(0, "A" + SIXTEEN)),
+        not_intel_hex("record_line_of_1024_characters",
+                      record(0, 0, "A") + record_of_length(1, SIXTEEN, 1024) + END_RECORD,
+                      unpatched_image(0, "A" + SIXTEEN)),
         converts("checksums_are_not_verified", ":0200000041420000\n", image(0, "AB")),
         converts("other_record_types_add_their_bytes",
                  record(0, 0, "A") + record(1, 0x06, "B") + END_RECORD, image(0, "AB")),

@@ -72,4 +72,31 @@ TEST(LoadImage, WriteFailuresAreReported) {
   EXPECT_FALSE(close_output(output));
 }
 
+// The image is kept from run to run in-process; clearing it leaves nothing of the last
+// run: neither its bytes nor their marks.
+TEST(PlacedImage, ClearedImageHoldsNothingOfTheLastRun) {
+  static placed_image image;
+  std::uint32_t refused_at = 0;
+  clear_placed_image(image);
+  ASSERT_EQ(place_data_bytes(image, 0x1000, "4142", 2, refused_at), place_result::done);
+  ASSERT_EQ(place_data_bytes(image, 0x2040, "43", 1, refused_at), place_result::done);
+  clear_placed_image(image);
+  EXPECT_FALSE(image.placed);
+  ASSERT_EQ(place_data_bytes(image, 0x1001, "58", 1, refused_at), place_result::done)
+      << "a byte of the last run still counted as placed";
+  ASSERT_EQ(place_data_bytes(image, 0x1003, "59", 1, refused_at), place_result::done);
+  EXPECT_EQ(image.lowest, 0x1001);
+  EXPECT_EQ(image.highest, 0x1003);
+  EXPECT_EQ(image.memory[0x1000], 0) << "a byte of the last run is still in memory";
+  EXPECT_EQ(image.memory[0x1002], 0) << "a hole holds more than 00";
+  EXPECT_EQ(image.memory[0x2040], 0);
+  static output_file output;
+  temp_dir dir;
+  ASSERT_TRUE(open_output(output, dir.file("out").c_str()));
+  ASSERT_TRUE(write_placed_image(output, image, 0x1234));
+  ASSERT_TRUE(close_output(output));
+  EXPECT_EQ(read_file(dir.file("out")), "\xFE\x01\x10\x03\x10\x34\x12"
+                                        "X\0Y"s);
+}
+
 } // namespace

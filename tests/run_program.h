@@ -18,7 +18,8 @@ std::vector<std::string> wrapped_command(const std::string &program,
 // first file the program opens takes descriptor 0.
 enum class standard_input { null_device, closed };
 
-// Runs program with args in dir (stdout and stderr go to files there), with extra
+// Runs program with args in dir, as its working folder (stdout and stderr go to files
+// there), with extra
 // environment entries ("NAME=value") added to this process's own.
 program_result run_program(const std::string &program, const std::vector<std::string> &args,
                            const std::string &dir, const std::vector<std::string> &env = {},

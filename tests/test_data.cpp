@@ -30,8 +30,12 @@ std::string word(unsigned value) {
 } // namespace
 
 std::string image(unsigned start, const std::string &data) {
+  return image(start, data, start);
+}
+
+std::string image(unsigned start, const std::string &data, unsigned exec) {
   const unsigned end = (start + static_cast<unsigned>(data.size()) - 1) & 0xFFFF;
-  return "\xFE" + word(start) + word(end) + word(start) + data;
+  return "\xFE" + word(start) + word(end) + word(exec) + data;
 }
 
 std::string unpatched_image(unsigned start, const std::string &data) {

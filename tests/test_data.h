@@ -10,8 +10,10 @@ std::string hex(unsigned value, int digits);
 // One record line with a correct checksum, ending in LF.
 std::string record(unsigned address, unsigned type, const std::string &data);
 
-// The load image of data loaded at start, with the end address filled in.
+// The load image of data loaded at start, with the end address filled in, run from
+// start or from exec.
 std::string image(unsigned start, const std::string &data);
+std::string image(unsigned start, const std::string &data, unsigned exec);
 
 // What a run that failed after the header leaves: the end address still the start.
 std::string unpatched_image(unsigned start, const std::string &data);

@@ -145,3 +145,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// --help and --version answer on standard output; an answer that cannot be written out
+// is a failure, not a success.
+TEST(Answer, ThatCannotBeWrittenIsAWriteError) {
+  for (const char *option : {"--help", "--version"}) {
+    std::FILE *full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::FILE *messages = std::tmpfile();
+    ASSERT_NE(messages, nullptr);
+    const char *argv[] = {"pelmo", option};
+    const int status = run_conversion(2, argv, full, messages);
+    std::fclose(full);
+    std::rewind(messages);
+    char text[64] = {};
+    const std::size_t got = std::fread(text, 1, sizeof text - 1, messages);
+    std::fclose(messages);
+    EXPECT_EQ(status, 1) << option;
+    EXPECT_EQ(std::string(text, got), "File write error.\n") << option;
+  }
+}
+
+} // namespace

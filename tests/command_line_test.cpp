@@ -1,0 +1,164 @@
+// End-to-end tests of the options: where they may stand, --exec's values, --help and
+// --version, and the refusals, which come before any file is opened.
+#include "run_program.h"
+#include "test_data.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const std::string END_RECORD = ":00000001FF\n";
+const std::string USAGE = "PELMO for MS-DOS By Quendal\nUsage:PELMO HEX_File Output_File\n";
+// Two records out of order, which only --place converts.
+const std::string OUT_OF_ORDER = record(0x8002, 0, "C") + record(0x8000, 0, "AB") + END_RECORD;
+
+struct options_case {
+  const char *name;
+  std::vector<std::string> args; // in.hex and out.bin stand for files in the test's folder
+  int status;
+  std::string message;
+  std::string output; // empty: no output file (a refused option opens none)
+};
+
+void PrintTo(const options_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+options_case converts(const char *name, std::vector<std::string> args, std::string output) {
+  return {name, std::move(args), 0, "", std::move(output)};
+}
+
+options_case refuses(const char *name, std::vector<std::string> args, std::string message) {
+  return {name, std::move(args), 1, std::move(message), ""};
+}
+
+options_case bad_exec(const char *name, const char *value) {
+  return refuses(name, {"--exec", value, "in.hex", "out.bin"},
+                 "Execution address " + std::string(value) +
+                     " is not 1 to 4 hexadecimal digits.\n");
+}
+
+class Options : public ::testing::TestWithParam<options_case> {};
+
+TEST_P(Options, GiveThisStatusMessageAndOutput) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), OUT_OF_ORDER);
+  write_file(dir.file("-p.hex"), OUT_OF_ORDER);
+  const auto result = run_program(PELMO_PATH, test.args, dir.path);
+  EXPECT_EQ(result.status, test.status);
+  EXPECT_EQ(result.err, test.message);
+  EXPECT_EQ(result.out, "");
+  if (test.output.empty()) {
+    EXPECT_FALSE(file_exists(dir.file("out.bin")));
+  } else {
+    EXPECT_EQ(read_file(dir.file("out.bin")), test.output);
+  }
+}
+
+const std::string PLACED = image(0x8000, "ABC");
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, Options,
+    ::testing::Values(
+        converts("place_before_the_names", {"--place", "in.hex", "out.bin"}, PLACED),
+        converts("place_between_the_names", {"in.hex", "-p", "out.bin"}, PLACED),
+        converts("place_after_the_names", {"in.hex", "out.bin", "--place"}, PLACED),
+        converts("long_option_abbreviated", {"--pl", "in.hex", "out.bin"}, PLACED),
+        converts("short_options_together", {"-px8001", "in.hex", "out.bin"},
+                 image(0x8000, "ABC", 0x8001)),
+        converts("exec_joined_to_its_option", {"--exec=0x8002", "-p", "in.hex", "out.bin"},
+                 image(0x8000, "ABC", 0x8002)),
+        converts("exec_of_one_digit", {"-p", "-x", "7", "in.hex", "out.bin"},
+                 image(0x8000, "ABC", 0x7)),
+        converts("exec_in_lower_case_with_0X", {"-p", "-x", "0Xbeef", "in.hex", "out.bin"},
+                 image(0x8000, "ABC", 0xBEEF)),
+        converts("exec_of_four_digits", {"-p", "--exec", "ffff", "in.hex", "out.bin"},
+                 image(0x8000, "ABC", 0xFFFF)),
+        converts("names_after_the_end_of_the_options", {"-p", "--", "-p.hex", "out.bin"}, PLACED),
+        converts("names_after_the_second_are_ignored", {"-p", "in.hex", "out.bin", "third"},
+                 PLACED),
+        options_case{"without_place_the_gap_names_the_option",
+                     {"in.hex", "out.bin"},
+                     1,
+                     "Gap or overlap at record address 8000 (expected 8003); --place puts each "
+                     "record at its own address.\n",
+                     unpatched_image(0x8002, "C")},
+        refuses("one_name_after_the_options", {"--place", "in.hex"}, USAGE),
+        refuses("no_name", {"-p", "-x", "8000"}, USAGE),
+        refuses("a_name_after_the_end_of_the_options_is_no_option", {"--", "--place", "in.hex"},
+                "Can't open input file --place .\n"),
+        refuses("unknown_long_option", {"--bogus", "in.hex", "out.bin"},
+                "Unknown option --bogus.\n"),
+        refuses("unknown_long_option_with_a_value", {"in.hex", "out.bin", "--bogus=1"},
+                "Unknown option --bogus=1.\n"),
+        refuses("unknown_short_option", {"in.hex", "out.bin", "-z"}, "Unknown option -z.\n"),
+        refuses("unknown_short_option_after_a_known_one", {"-pz", "in.hex", "out.bin"},
+                "Unknown option -z.\n"),
+        refuses("place_given_a_value", {"--place=yes", "in.hex", "out.bin"},
+                "Option --place takes no value.\n"),
+        refuses("exec_without_its_value", {"in.hex", "out.bin", "--exec"},
+                "Option --exec needs an address.\n"),
+        refuses("short_exec_without_its_value", {"in.hex", "out.bin", "-x"},
+                "Option --exec needs an address.\n"),
+        bad_exec("exec_empty", ""), bad_exec("exec_0x_alone", "0x"),
+        bad_exec("exec_of_five_digits", "12345"), bad_exec("exec_0x_and_five_digits", "0x12345"),
+        bad_exec("exec_not_a_digit", "G000"), bad_exec("exec_negative", "-1"),
+        bad_exec("exec_blank_before", " 80"), bad_exec("exec_blank_after", "80 "),
+        bad_exec("exec_0x_twice", "0x0x1"), bad_exec("exec_with_a_suffix", "8000h")),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// --exec sets the execution address in the default mode too.
+TEST(Exec, SetsTheExecutionAddressWithoutPlace) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
+  const auto result = run_program(PELMO_PATH, {"-x", "C001", "in.hex", "out.bin"}, dir.path);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(read_file(dir.file("out.bin")), image(0xC000, "AB", 0xC001));
+}
+
+// A refused option leaves an existing output as it was: nothing is opened.
+TEST(Exec, BadValueLeavesTheOutputAsItWas) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
+  write_file(dir.file("out.bin"), "earlier");
+  const auto result = run_program(PELMO_PATH, {"in.hex", "out.bin", "-x", "C0000"}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(read_file(dir.file("out.bin")), "earlier");
+}
+
+TEST(Help, NamesEveryOptionOnStandardOutput) {
+  temp_dir dir;
+  for (const char *option : {"--help", "-h"}) {
+    const auto result = run_program(PELMO_PATH, {option}, dir.path);
+    EXPECT_EQ(result.status, 0) << option;
+    EXPECT_EQ(result.err, "") << option;
+    EXPECT_EQ(result.out.rfind("Usage: pelmo [OPTION]... HEX_FILE OUTPUT_FILE\n", 0), 0u);
+    for (const char *named : {"-p, --place", "-x, --exec ADDR", "-h, --help", "--version"})
+      EXPECT_NE(result.out.find(named), std::string::npos) << named;
+  }
+}
+
+TEST(Help, ComesBeforeTheConversion) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), OUT_OF_ORDER);
+  const auto result = run_program(PELMO_PATH, {"in.hex", "out.bin", "--help"}, dir.path);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_FALSE(file_exists(dir.file("out.bin")));
+}
+
+TEST(Version, IsTheProjectsVersion) {
+  temp_dir dir;
+  const auto result = run_program(PELMO_PATH, {"--version"}, dir.path);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "pelmo " PELMO_VERSION "\n");
+}
+
+} // namespace

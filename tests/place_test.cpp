@@ -1,0 +1,260 @@
+// End-to-end tests of --place: each record's bytes at its own address, the extended
+// address records, the refusals, and no output file after a refusal.
+#include "run_program.h"
+#include "test_data.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string END_RECORD = ":00000001FF\n";
+const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
+
+struct place_case {
+  const char *name;
+  std::string input;
+  std::optional<std::string> output; // nullopt: refused, and no output file is made
+  std::string message;
+  std::vector<std::string> options = {"--place"};
+};
+
+place_case places(const char *name, std::string input, std::string output) {
+  return {name, std::move(input), std::move(output), ""};
+}
+
+place_case refuses(const char *name, std::string input, std::string message) {
+  return {name, std::move(input), std::nullopt, std::move(message)};
+}
+
+place_case beyond(const char *name, std::string input, const char *address) {
+  return refuses(name, std::move(input), "Data at address "s + address + " lies beyond FFFF.\n");
+}
+
+place_case written_twice(const char *name, std::string input, const char *address) {
+  return refuses(name, std::move(input),
+                 "Address "s + address + " is written twice with different bytes.\n");
+}
+
+void PrintTo(const place_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+// An extended address record: type 02 (segment) or 04 (linear) with its value.
+std::string base_record(unsigned type, unsigned value) {
+  return record(0, type, {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)});
+}
+
+std::string bytes_from(unsigned first, unsigned count) {
+  std::string bytes;
+  for (unsigned n = 0; n < count; ++n)
+    bytes += static_cast<char>((first + n * 7) & 0xFF);
+  return bytes;
+}
+
+// The whole 64 KiB, in 16-byte records from the top down.
+place_case all_of_memory() {
+  std::string input;
+  std::string memory;
+  for (unsigned address = 0; address < 0x10000; address += 16)
+    memory += bytes_from(address >> 4, 16);
+  for (unsigned address = 0x10000; address > 0; address -= 16)
+    input += record(address - 16, 0, memory.substr(address - 16, 16));
+  return places("all_of_memory_from_the_top_down", input + END_RECORD, image(0, memory));
+}
+
+class Place : public ::testing::TestWithParam<place_case> {};
+
+TEST_P(Place, GivesThisImageOrRefusesWithoutAnOutputFile) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), test.input);
+  std::vector<std::string> args = test.options;
+  args.push_back(dir.file("in.hex"));
+  args.push_back(dir.file("out.bin"));
+  const auto result = run_program(PELMO_PATH, args, dir.path);
+  EXPECT_EQ(result.status, test.output ? 0 : 1);
+  EXPECT_EQ(result.err, test.message);
+  EXPECT_EQ(result.out, "");
+  if (test.output) {
+    EXPECT_EQ(read_file(dir.file("out.bin")), *test.output);
+  } else {
+    EXPECT_FALSE(file_exists(dir.file("out.bin")));
+  }
+}
+
+const std::string SIXTEEN = bytes_from(1, 16);
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, Place,
+    ::testing::Values(
+        places("records_in_any_order_with_holes_of_zero",
+               record(0x4020, 0, "\x01\x02") + record(0x4000, 0, "AB") + record(0x4010, 0, "\x21") +
+                   END_RECORD,
+               image(0x4000,
+                     "AB" + std::string(14, '\0') + "\x21" + std::string(15, '\0') + "\x01\x02")),
+        places("records_that_follow_on_as_in_the_default_mode",
+               record(0xC000, 0, SIXTEEN) + record(0xC010, 0, SIXTEEN) + END_RECORD,
+               image(0xC000, SIXTEEN + SIXTEEN)),
+        places("record_ending_exactly_at_ffff", record(0xFFF0, 0, SIXTEEN) + END_RECORD,
+               image(0xFFF0, SIXTEEN)),
+        beyond("record_one_byte_beyond_ffff_is_never_wrapped",
+               record(0xFFF1, 0, SIXTEEN) + END_RECORD, "10000"),
+        places("linear_base_0000", base_record(4, 0) + record(0xC000, 0, "AB") + END_RECORD,
+               image(0xC000, "AB")),
+        beyond("linear_base_0001", base_record(4, 1) + record(0x0000, 0, "AB") + END_RECORD,
+               "10000"),
+        beyond("a_megarom_bank",
+               record(0x4000, 0, "AB") + base_record(4, 2) + record(0x8000, 0, "CD") + END_RECORD,
+               "28000"),
+        places("segment_base_plus_address_reaches_ffff",
+               base_record(2, 0x0FFF) + record(0x000F, 0, "A") + END_RECORD, image(0xFFFF, "A")),
+        beyond("segment_base_plus_address_reaches_10000",
+               base_record(2, 0x0FFF) + record(0x0010, 0, "A") + END_RECORD, "10000"),
+        beyond("segment_base_plus_address_runs_past_ffff",
+               base_record(2, 0x0FFF) + record(0x000E, 0, "ABC") + END_RECORD, "10000"),
+        places("segment_base_moves_a_record",
+               base_record(2, 0x0100) + record(0x0010, 0, "A") + END_RECORD, image(0x1010, "A")),
+        places("the_last_base_applies",
+               base_record(2, 0x1000) + base_record(4, 0) + record(0x8000, 0, "A") + END_RECORD,
+               image(0x8000, "A")),
+        places("base_of_a_record_with_one_byte_reads_the_low_byte_0",
+               ":0100000201FC\n" + record(0x0020, 0, "A") + END_RECORD, image(0x1020, "A")),
+        places("base_of_a_record_without_bytes_is_0",
+               base_record(4, 1) + ":00000004FC\n" + record(0x8000, 0, "A") + END_RECORD,
+               image(0x8000, "A")),
+        places("start_address_records_are_passed_over",
+               ":04000003000000C039\n" + record(0x8000, 0, "A") + ":0400000500000000F7\n" +
+                   END_RECORD,
+               image(0x8000, "A")),
+        places("same_bytes_written_twice",
+               record(0x4000, 0, "ABC") + record(0x4001, 0, "BC") + END_RECORD,
+               image(0x4000, "ABC")),
+        written_twice("other_bytes_written_twice",
+                      record(0x4000, 0, "ABC") + record(0x4001, 0, "BX") + END_RECORD, "4002"),
+        // A record over placed bytes and holes both: the holes take its bytes.
+        places("record_over_placed_bytes_and_holes",
+               record(0x4000, 0, "A") + record(0x4002, 0, "C") + record(0x4000, 0, "AXCD") +
+                   END_RECORD,
+               image(0x4000, "AXCD")),
+        // Records that span words of the map of placed bytes, which holds 64 to a word.
+        written_twice("conflict_in_the_next_word_of_the_map",
+                      record(0x403C, 0, "ABCDEFGH") + record(0x4040, 0, "X") + END_RECORD, "4040"),
+        written_twice("conflict_at_the_end_of_a_long_record",
+                      record(0x41FE, 0, "Z") + record(0x4100, 0, std::string(255, 'Y')) +
+                          END_RECORD,
+                      "41FE"),
+        places("bytes_beside_placed_ones_in_the_same_word",
+               record(0x403F, 0, "A") + record(0x4041, 0, "C") + record(0x4040, 0, "B") +
+                   END_RECORD,
+               image(0x403F, "ABC")),
+        // In file order: the byte at FFFF is the first refusal, before the one beyond.
+        written_twice("conflict_before_the_byte_beyond",
+                      record(0xFFFF, 0, "B") + record(0xFFFE, 0, "AXC") + END_RECORD, "FFFF"),
+        beyond("byte_beyond_after_placed_same_bytes",
+               record(0xFFFF, 0, "B") + record(0xFFFE, 0, "ABC") + END_RECORD, "10000"),
+        written_twice("conflict_before_a_later_byte_beyond",
+                      record(0x8000, 0, "A") + record(0x8000, 0, "B") + base_record(4, 1) +
+                          record(0, 0, "C") + END_RECORD,
+                      "8000"),
+        all_of_memory(),
+        places("first_record_with_count_zero_is_no_stop",
+               ":00C00000\n" + record(0x0000, 0, "A") + END_RECORD, image(0, "A")),
+        places("everything_after_the_end_is_ignored",
+               record(0x8000, 0, "A") + END_RECORD + "junk\n" + record(0x9000, 0, "B"),
+               image(0x8000, "A")),
+        places("input_without_an_end_record", record(0x8010, 0, "B") + record(0x8000, 0, "A"),
+               image(0x8000, "A" + std::string(15, '\0') + "B")),
+        places("lower_case_digits", ":02c0000041ab52\n:00000001ff\n", image(0xC000, "\x41\xAB")),
+        refuses("lone_end_record_holds_no_data", END_RECORD, "This file holds no data.\n"),
+        refuses("bases_and_an_end_record_hold_no_data", base_record(4, 0) + END_RECORD,
+                "This file holds no data.\n"),
+        refuses("empty_file", "", NOT_INTEL_HEX),
+        refuses("address_records_only", base_record(4, 0) + base_record(2, 0), NOT_INTEL_HEX),
+        refuses("line_that_is_no_record_after_data", record(0x8000, 0, "A") + "\n" + END_RECORD,
+                NOT_INTEL_HEX),
+        refuses("record_cut_short_after_data",
+                record(0x8000, 0, "A") + ":10801000AABB\n" + END_RECORD, NOT_INTEL_HEX),
+        refuses("lines_ending_in_cr_alone", ":0200000041427B\r:00000001FF\r", NOT_INTEL_HEX),
+        place_case{"exec_address_given",
+                   record(0x8010, 0, "B") + record(0x8000, 0, "A") + END_RECORD,
+                   image(0x8000, "A" + std::string(15, '\0') + "B", 0x8010),
+                   "",
+                   {"--place", "--exec", "8010"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A refusal leaves an existing output as it was; an image that cannot be written out
+// at the end is refused with the output's message.
+TEST(PlaceOutput, ExistingOutputIsLeftAsItWasAfterARefusal) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0x4000, 0, "AB") + record(0x4001, 0, "X") + END_RECORD);
+  write_file(dir.file("out.bin"), "earlier image");
+  const auto result =
+      run_program(PELMO_PATH, {"--place", dir.file("in.hex"), dir.file("out.bin")}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Address 4001 is written twice with different bytes.\n");
+  EXPECT_EQ(read_file(dir.file("out.bin")), "earlier image");
+}
+
+TEST(PlaceOutput, ExistingOutputIsReplacedByTheImage) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0x4000, 0, "AB") + END_RECORD);
+  write_file(dir.file("out.bin"), "an earlier image, longer than the new one");
+  const auto result =
+      run_program(PELMO_PATH, {"--place", dir.file("in.hex"), dir.file("out.bin")}, dir.path);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(dir.file("out.bin")), image(0x4000, "AB"));
+}
+
+TEST(PlaceOutput, OutputThatCannotBeCreated) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0x4000, 0, "AB") + END_RECORD);
+  const std::string out = dir.file("nowhere/out.bin");
+  const auto result = run_program(PELMO_PATH, {"--place", dir.file("in.hex"), out}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Can't open output file " + out + " .\n");
+}
+
+// The output is checked against the input before anything is read, as without --place.
+TEST(PlaceOutput, OutputThatIsTheInputIsRefusedAndLeftAsItWas) {
+  temp_dir dir;
+  const std::string input = record(0x4000, 0, "AB") + END_RECORD;
+  write_file(dir.file("in.hex"), input);
+  const auto result =
+      run_program(PELMO_PATH, {"--place", dir.file("in.hex"), dir.file("in.hex")}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Can't open output file " + dir.file("in.hex") + " .\n");
+  EXPECT_EQ(read_file(dir.file("in.hex")), input);
+}
+
+// No seek back is needed: the image goes out whole, so a pipe takes it.
+TEST(PlaceOutput, ToAPipe) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0x4002, 0, "C") + record(0x4000, 0, "AB") + END_RECORD);
+  std::vector<std::string> words = {"sh", "-c", "{ \"$@\"; echo $? > status; } | cat > out.bin",
+                                    "sh"};
+  const auto pelmo = wrapped_command(PELMO_PATH, {"--place", "in.hex", "/dev/stdout"});
+  words.insert(words.end(), pelmo.begin(), pelmo.end());
+  const auto result = run_command(words, dir.path);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(read_file(dir.file("status")), "0\n");
+  EXPECT_EQ(read_file(dir.file("out.bin")), image(0x4000, "ABC"));
+}
+
+TEST(PlaceOutput, FullDeviceIsAWriteError) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0x4000, 0, "AB") + END_RECORD);
+  const auto result =
+      run_program(PELMO_PATH, {"--place", dir.file("in.hex"), "/dev/full"}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "File write error.\n");
+}
+
+} // namespace
