@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the end-to-end cases through the native program and the Windows program under
 # wine, and checks that both give the same exit status, the same output bytes and the
-# same messages, the Windows ones ending in CR LF.
+# same messages and answers (--help, --version), the Windows ones ending in CR LF.
 # Usage: compare_under_wine.sh NATIVE_PELMO WINDOWS_PELMO_EXE
 set -euo pipefail
 native=$(realpath "$1")
@@ -36,7 +36,8 @@ compare() {
   [ "$native_status" = "$windows_status" ] || problem="status $native_status vs $windows_status"
   sed 's/$/\r/' "$work/native/stderr" | cmp -s - "$work/windows/stderr" ||
     problem="$problem; messages differ"
-  [ -s "$work/windows/stdout" ] && problem="$problem; output on stdout"
+  sed 's/$/\r/' "$work/native/stdout" | cmp -s - "$work/windows/stdout" ||
+    problem="$problem; standard output differs"
   for file in $(cd "$work/native" && ls | grep -v -x -e stdout -e stderr); do
     cmp -s "$work/native/$file" "$work/windows/$file" || problem="$problem; $file differs"
   done
@@ -50,6 +51,7 @@ compare() {
 
 for fixture in "$root"/fixtures/* "$root"/examples/hello.hex; do
   compare "$(basename "$fixture")" "cp '$fixture' in.hex" in.hex out.bin
+  compare "$(basename "$fixture")_placed" "cp '$fixture' in.hex" --place in.hex out.bin
 done
 compare usage_without_arguments ":"
 compare usage_with_one_argument "cp '$root/examples/hello.hex' in.hex" in.hex
@@ -63,15 +65,39 @@ compare output_is_a_hard_link_to_the_input \
 compare output_is_a_symbolic_link_to_the_input \
   "cp '$root/examples/hello.hex' in.hex && ln -s in.hex link.hex" in.hex link.hex
 compare empty_input ": > in.hex" in.hex out.bin
+compare empty_input_placed ": > in.hex" -p in.hex out.bin
 compare lone_end_record "printf ':00000001FF\r\n' > in.hex" in.hex out.bin
 compare lines_ending_in_cr_alone "printf ':0200000041427B\r:00000001FF\r' > in.hex" \
   in.hex out.bin
+
+# The options, before, between and after the names.
+sdcc="cp '$root/fixtures/sdcc_link_order.ihx' in.hex"
+compare help ":" --help
+compare help_short_with_names "$sdcc" in.hex -h out.bin
+compare version ":" --version
+compare place_between_the_names "$sdcc" in.hex -p out.bin
+compare place_after_the_names_with_exec "$sdcc" in.hex out.bin --place --exec 0xc07f
+compare exec_joined "$sdcc" -px7 in.hex out.bin
+compare exec_joined_long "$sdcc" --exec=BEEF in.hex out.bin
+compare exec_without_place "cp '$root/examples/hello.hex' in.hex" in.hex out.bin -x C001
+compare exec_of_five_digits "$sdcc" -x 12345 in.hex out.bin
+compare exec_without_its_value "$sdcc" in.hex out.bin --exec
+compare unknown_long_option "$sdcc" in.hex out.bin --bogus=1
+compare unknown_short_option "$sdcc" -pz in.hex out.bin
+compare place_given_a_value "$sdcc" --place=1 in.hex out.bin
+compare name_after_the_end_of_the_options "$sdcc; cp in.hex ./-p.hex" -p -- -p.hex out.bin
+compare one_name_after_the_options "$sdcc" --place in.hex
+compare placed_output_existing_and_refused \
+  "printf ':0100000041BE\n:0100000042BD\n' > in.hex && echo earlier > out.bin" -p in.hex out.bin
+compare placed_beyond_ffff "printf ':020000040001F9\n:0100000041BE\n' > in.hex" -p in.hex out.bin
 
 # File names of other scripts, inside code page 1252 (accented) and outside it
 # (Japanese, and an emoji, which UTF-16 writes as a surrogate pair).
 hello="cp '$root/examples/hello.hex'"
 for name in 'café_señor' 'プログラム' '🎮ゲーム'; do
   compare "name_${name}_converts" "$hello '$name.hex'" "$name.hex" "$name.bin"
+  compare "name_${name}_converts_placed" "$hello '$name.hex'" -p "$name.hex" "$name.bin"
+  compare "name_${name}_unknown_option" ":" "--$name" in.hex out.bin
   compare "name_${name}_missing_input" ":" "$name.hex" out.bin
   compare "name_${name}_output_folder_missing" "$hello in.hex" in.hex "$name/out.bin"
   compare "name_${name}_output_is_the_input" "$hello '$name.hex'" "$name.hex" "$name.hex"
