@@ -61,6 +61,10 @@ const tool TOOLS[] = {
      [](const std::string &p, const std::string &in, const std::string &out) {
        return std::vector<std::string>{p, in, out};
      }},
+    {"--place",
+     [](const std::string &p, const std::string &in, const std::string &out) {
+       return std::vector<std::string>{p, "--place", in, out};
+     }},
     {"objcopy",
      [](const std::string &, const std::string &in, const std::string &out) {
        return std::vector<std::string>{"objcopy", "-I", "ihex", "-O", "binary", in, out};
@@ -74,7 +78,6 @@ const tool TOOLS[] = {
        return std::vector<std::string>{"cat", in};
      }},
 };
-constexpr int TOOL_COUNT = sizeof TOOLS / sizeof TOOLS[0];
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -86,12 +89,16 @@ long file_size(const std::string &path) {
   return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
 }
 
-// Instructions that callgrind counts for one pelmo run, or -1 when it cannot be run.
-long long callgrind_instructions(const std::string &pelmo, const std::string &in,
-                                 const std::string &out, const std::string &dir) {
+// Instructions that callgrind counts for one run of the tool, or -1 when it cannot be run.
+long long callgrind_instructions(const tool &measured, const std::string &pelmo,
+                                 const std::string &in, const std::string &out,
+                                 const std::string &dir) {
   const std::string counts = dir + "/callgrind.out";
-  const auto result =
-      run_once({"valgrind", "--tool=callgrind", "--callgrind-out-file=" + counts, pelmo, in, out});
+  std::vector<std::string> command = {"valgrind", "--tool=callgrind",
+                                      "--callgrind-out-file=" + counts};
+  for (const std::string &word : measured.command(pelmo, in, out))
+    command.push_back(word);
+  const auto result = run_once(command);
   std::ifstream file(counts);
   for (std::string line; result.ok && std::getline(file, line);)
     if (line.rfind("summary:", 0) == 0)
@@ -99,9 +106,14 @@ long long callgrind_instructions(const std::string &pelmo, const std::string &in
   return -1;
 }
 
+enum tool_index { PELMO, PLACE, OBJCOPY, SREC_CAT, CAT };
+
+// An input, the tools timed on it (the first is the one the others are held against),
+// and how many runs each.
 struct input {
   const char *name;
   hex_shape shape;
+  std::vector<int> tools;
   int runs;
 };
 
@@ -119,28 +131,38 @@ int main(int argc, char *argv[]) {
     return 1;
   const std::string dir = pattern;
 
+  const std::vector<int> in_order = {PELMO, PLACE, OBJCOPY, SREC_CAT, CAT};
+  const std::vector<int> beyond_64_kib = {PELMO, OBJCOPY, SREC_CAT, CAT};
   const input inputs[] = {
       {"typical 48 KiB, 16-byte records, CR LF",
        {std::size_t{48} * 1024, 16, 0x4000, false, true},
+       in_order,
        runs * 30},
-      {"large 64 MiB, 16-byte records", {64u << 20, 16, 0, false, false}, runs},
-      {"16 MiB, 255-byte records, lower case", {16u << 20, 255, 0, true, false}, runs},
+      {"60 KiB, 16-byte records shuffled",
+       {std::size_t{60} * 1024, 16, 0x1000, false, false, true},
+       {PLACE, OBJCOPY, SREC_CAT, CAT},
+       runs * 30},
+      {"large 64 MiB, 16-byte records", {64u << 20, 16, 0, false, false}, beyond_64_kib, runs},
+      {"16 MiB, 255-byte records, lower case",
+       {16u << 20, 255, 0, true, false},
+       beyond_64_kib,
+       runs},
   };
 
-  std::printf("%-40s %-9s %10s %9s %10s %8s\n", "input", "tool", "median s", "vs pelmo", "peak KiB",
+  std::printf("%-40s %-9s %10s %9s %10s %8s\n", "input", "tool", "median s", "vs first", "peak KiB",
               "MB/s");
   for (const auto &in : inputs) {
     const std::string hex = dir + "/in.hex";
     if (!make_hex_file(hex, in.shape))
       return 1;
     const double mb = double(file_size(hex)) / 1e6;
-    std::vector<double> times[TOOL_COUNT];
-    long peak[TOOL_COUNT] = {};
-    bool ok[TOOL_COUNT];
-    std::fill(ok, ok + TOOL_COUNT, true);
+    const std::size_t count = in.tools.size();
+    std::vector<std::vector<double>> times(count);
+    std::vector<long> peak(count, 0);
+    std::vector<bool> ok(count, true);
     for (int run = -1; run < in.runs; ++run) // run -1 warms the caches up
-      for (int t = 0; t < TOOL_COUNT; ++t) {
-        const auto s = run_once(TOOLS[t].command(pelmo, hex, dir + "/out.bin"));
+      for (std::size_t t = 0; t < count; ++t) {
+        const auto s = run_once(TOOLS[in.tools[t]].command(pelmo, hex, dir + "/out.bin"));
         if (run < 0)
           continue;
         times[t].push_back(s.seconds);
@@ -148,19 +170,28 @@ int main(int argc, char *argv[]) {
         ok[t] = ok[t] && s.ok;
       }
     const double base = median(times[0]);
-    for (int t = 0; t < TOOL_COUNT; ++t) {
+    for (std::size_t t = 0; t < count; ++t) {
       const double m = median(times[t]);
-      std::printf("%-40s %-9s %10.4f %9.2f %10ld %8.0f%s\n", t == 0 ? in.name : "", TOOLS[t].name,
-                  m, m / base, peak[t], mb / m, ok[t] ? "" : "  (failed)");
+      std::printf("%-40s %-9s %10.4f %9.2f %10ld %8.0f%s\n", t == 0 ? in.name : "",
+                  TOOLS[in.tools[t]].name, m, m / base, peak[t], mb / m, ok[t] ? "" : "  (failed)");
     }
   }
 
   const std::string hex = dir + "/in.hex";
   make_hex_file(hex, {1u << 20, 16, 0, false, false});
-  const long long instructions = callgrind_instructions(pelmo, hex, dir + "/out.bin", dir);
+  const long long instructions =
+      callgrind_instructions(TOOLS[PELMO], pelmo, hex, dir + "/out.bin", dir);
   std::printf("\ncallgrind, 1 MiB image in 16-byte records (%ld input bytes): %lld instructions, "
               "%.2f per input byte\n",
               file_size(hex), instructions, double(instructions) / double(file_size(hex)));
+  make_hex_file(hex, inputs[0].shape);
+  const long long in_order_default =
+      callgrind_instructions(TOOLS[PELMO], pelmo, hex, dir + "/out.bin", dir);
+  const long long in_order_placed =
+      callgrind_instructions(TOOLS[PLACE], pelmo, hex, dir + "/out.bin", dir);
+  std::printf("callgrind, the typical image: %lld instructions, %lld under --place (%.2f times)\n",
+              in_order_default, in_order_placed,
+              double(in_order_placed) / double(in_order_default));
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -3,15 +3,19 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
+// Writes each record to the file, or keeps it in `kept` when kept is given.
 struct line_writer {
   std::FILE *file;
   const char *digits;
   const char *line_end;
   std::vector<char> line;
+  std::vector<std::string> *kept;
 
   void byte(unsigned value, unsigned &sum) {
     line.push_back(digits[(value >> 4) & 0xF]);
@@ -30,6 +34,11 @@ struct line_writer {
       byte(data[k], sum);
     unsigned ignored = 0;
     byte(-sum & 0xFF, ignored);
+    if (kept) {
+      kept->emplace_back(line.begin(), line.end());
+      kept->back() += line_end;
+      return;
+    }
     std::fwrite(line.data(), 1, line.size(), file);
     std::fputs(line_end, file);
   }
@@ -38,13 +47,17 @@ struct line_writer {
 } // namespace
 
 bool make_hex_file(const std::string &path, const hex_shape &shape) {
+  if (shape.shuffled && shape.start_address + shape.image_bytes > 0x10000)
+    return false;
   std::FILE *file = std::fopen(path.c_str(), "wb");
   if (!file)
     return false;
+  std::vector<std::string> records;
   line_writer out{file,
                   shape.lower_case ? "0123456789abcdef" : "0123456789ABCDEF",
                   shape.crlf ? "\r\n" : "\n",
-                  {}};
+                  {},
+                  shape.shuffled ? &records : nullptr};
   std::uint32_t state = 12345;
   std::uint8_t data[255];
   unsigned long address = shape.start_address;
@@ -70,6 +83,14 @@ bool make_hex_file(const std::string &path, const hex_shape &shape) {
     address += count;
     done += count;
   }
+  // Fisher-Yates with the same generator, so that every run gives the same file.
+  for (std::size_t left = records.size(); left > 1; --left) {
+    state = state * 1103515245u + 12345u;
+    std::swap(records[left - 1], records[(state >> 8) % left]);
+  }
+  for (const std::string &line : records)
+    std::fputs(line.c_str(), file);
+  out.kept = nullptr;
   out.record(0, 1, nullptr, 0);
   const bool written = !std::ferror(file);
   return std::fclose(file) == 0 && written;
