@@ -1,11 +1,13 @@
 // The program's memory does not grow with its input: the peak resident size for an
-// input of about 100 MB stays within a small margin of that for one of about 1 KB.
+// input of about 100 MB stays within a small margin of that for one of about 1 KB, in
+// both modes; under --place it holds the 64 KiB image and stays within 4 MiB.
 #include "make_hex.h"
 #include "run_program.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,8 +18,12 @@ namespace {
 
 // Peak resident size in KiB of one conversion, or -1 when it did not succeed. Under
 // PELMO_WRAPPER (an emulator) it is that of the emulator and the program together.
-long peak_kib_of_conversion(const std::string &in, const std::string &out) {
-  std::vector<std::string> words = wrapped_command(PELMO_PATH, {in, out});
+long peak_kib_of_conversion(const std::string &in, const std::string &out,
+                            const std::vector<std::string> &options = {}) {
+  std::vector<std::string> args = options;
+  args.push_back(in);
+  args.push_back(out);
+  std::vector<std::string> words = wrapped_command(PELMO_PATH, args);
   std::vector<char *> argv;
   for (auto &word : words)
     argv.push_back(word.data());
@@ -47,6 +53,37 @@ TEST(PeakMemory, StaysFlatFrom1KBTo100MB) {
   std::printf("peak resident size: %ld KiB for about 1 KB, %ld KiB for about 100 MB\n", small,
               large);
   EXPECT_LE(large, small + 512);
+}
+
+// The records of a shuffled 60 KiB image written over and over, about 100 MB, each time
+// with the same bytes: a file --place converts, however long.
+TEST(PeakMemory, UnderPlaceStaysFlatAndWithin4MiB) {
+  temp_dir dir;
+  ASSERT_TRUE(make_hex_file(dir.file("once.hex"), {60 * 1024, 16, 0x1000, false, false, true}));
+  std::string records = read_file(dir.file("once.hex"));
+  const std::string end_record = ":00000001FF\n";
+  ASSERT_EQ(records.substr(records.size() - end_record.size()), end_record);
+  records.resize(records.size() - end_record.size());
+  {
+    // Gone before the runs: a forked child counts its parent's pages until it execs.
+    std::string many;
+    while (many.size() < (100u << 20))
+      many += records;
+    write_file(dir.file("large.hex"), many + end_record);
+  }
+  const long small = peak_kib_of_conversion(dir.file("once.hex"), dir.file("small.bin"), {"-p"});
+  const long large = peak_kib_of_conversion(dir.file("large.hex"), dir.file("large.bin"), {"-p"});
+  ASSERT_GT(small, 0);
+  ASSERT_GT(large, 0);
+  EXPECT_EQ(read_file(dir.file("large.bin")), read_file(dir.file("small.bin")));
+  std::printf("peak resident size under --place: %ld KiB for about 170 KB, %ld KiB for about "
+              "100 MB\n",
+              small, large);
+  EXPECT_LE(large, small + 512);
+  // Under PELMO_WRAPPER (an emulator) the figure is the emulator's too.
+  if (!std::getenv("PELMO_WRAPPER")) {
+    EXPECT_LE(large, 4096);
+  }
 }
 
 } // namespace

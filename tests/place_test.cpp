@@ -1,5 +1,6 @@
 // End-to-end tests of --place: each record's bytes at its own address, the extended
 // address records, the refusals, and no output file after a refusal.
+#include "make_hex.h"
 #include "run_program.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -255,6 +256,30 @@ TEST(PlaceOutput, FullDeviceIsAWriteError) {
       run_program(PELMO_PATH, {"--place", dir.file("in.hex"), "/dev/full"}, dir.path);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "File write error.\n");
+}
+
+// The data of the image is the memory objcopy -O binary makes of the same file, which
+// also places each byte at its address, from the lowest to the highest.
+TEST(PlaceLikeObjcopy, ShuffledRecordsWithHoles) {
+  if (std::string(OBJCOPY_PATH).empty())
+    GTEST_SKIP() << "objcopy (Debian package binutils) not found";
+  temp_dir dir;
+  ASSERT_TRUE(make_hex_file(dir.file("in.hex"), {48 * 1024, 16, 0x1000, true, true, true}));
+  // A hole where one record is taken out, and a record alone far above the rest.
+  std::string input = read_file(dir.file("in.hex"));
+  const auto hole = input.find(":1040");
+  ASSERT_NE(hole, std::string::npos);
+  input.erase(hole, input.find('\n', hole) + 1 - hole);
+  input = record(0xFF00, 0, "\x01\x02\x03") + input;
+  write_file(dir.file("in.hex"), input);
+  const auto peer = run_command(
+      {OBJCOPY_PATH, "-I", "ihex", "-O", "binary", dir.file("in.hex"), dir.file("peer.bin")},
+      dir.path);
+  ASSERT_EQ(peer.status, 0) << peer.err;
+  const auto result =
+      run_program(PELMO_PATH, {"--place", dir.file("in.hex"), dir.file("out.bin")}, dir.path);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read_file(dir.file("out.bin")), image(0x1000, read_file(dir.file("peer.bin"))));
 }
 
 } // namespace
