@@ -504,6 +504,30 @@ TEST(OutOfOrder, IsRefusedThenConvertsOnceSrecCatHasSortedAndFilledIt) {
   EXPECT_EQ(read_file(dir.file("out.bin")), image(0x4000, memory));
 }
 
+// The way out for a file in which a later record writes other bytes over an earlier
+// one (a patch): --place refuses it, and SRecord, told to keep the last value, writes a
+// file with the records sorted and the gaps filled, which converts.
+TEST(Patched, IsRefusedThenConvertsOnceSrecCatHasKeptTheLastValue) {
+  if (std::string(SREC_CAT_PATH).empty())
+    GTEST_SKIP() << "srec_cat (Debian package srecord) not found";
+  temp_dir dir;
+  const std::string in = FIXTURES_DIR "/patched.hex";
+  auto result = run_program(PELMO_PATH, {"--place", in, dir.file("placed.bin")}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Address 4002 is written twice with different bytes.\n");
+
+  const std::string filled = dir.file("filled.hex");
+  const auto sorted = run_command({SREC_CAT_PATH, "-contradictory-bytes=ignore", in, "-intel",
+                                   "-fill", "0x00", "-over", in, "-intel", "-o", filled, "-intel"},
+                                  dir.path);
+  ASSERT_EQ(sorted.status, 0) << sorted.err;
+  result = run_program(PELMO_PATH, {filled, dir.file("out.bin")}, dir.path);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(read_file(dir.file("out.bin")),
+            image(0x4000, "ABXD"s + std::string(12, '\0') + "\x21\x20\x40\xCD\xA2\x00\x18\xFE"s));
+}
+
 class SameFile : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(SameFile, IsRefusedAndLeftAsItWas) {
