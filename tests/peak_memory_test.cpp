@@ -59,7 +59,8 @@ TEST(PeakMemory, StaysFlatFrom1KBTo100MB) {
 // with the same bytes: a file --place converts, however long.
 TEST(PeakMemory, UnderPlaceStaysFlatAndWithin4MiB) {
   temp_dir dir;
-  ASSERT_TRUE(make_hex_file(dir.file("once.hex"), {60 * 1024, 16, 0x1000, false, false, true}));
+  ASSERT_TRUE(make_hex_file(dir.file("once.hex"),
+                            {std::size_t{60} * 1024, 16, 0x1000, false, false, true}));
   std::string records = read_file(dir.file("once.hex"));
   const std::string end_record = ":00000001FF\n";
   ASSERT_EQ(records.substr(records.size() - end_record.size()), end_record);

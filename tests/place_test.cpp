@@ -264,7 +264,8 @@ TEST(PlaceLikeObjcopy, ShuffledRecordsWithHoles) {
   if (std::string(OBJCOPY_PATH).empty())
     GTEST_SKIP() << "objcopy (Debian package binutils) not found";
   temp_dir dir;
-  ASSERT_TRUE(make_hex_file(dir.file("in.hex"), {48 * 1024, 16, 0x1000, true, true, true}));
+  ASSERT_TRUE(
+      make_hex_file(dir.file("in.hex"), {std::size_t{48} * 1024, 16, 0x1000, true, true, true}));
   // A hole where one record is taken out, and a record alone far above the rest.
   std::string input = read_file(dir.file("in.hex"));
   const auto hole = input.find(":1040");
