@@ -81,8 +81,9 @@ TEST(PeakMemory, UnderPlaceStaysFlatAndWithin4MiB) {
               "100 MB\n",
               small, large);
   EXPECT_LE(large, small + 512);
-  // Under PELMO_WRAPPER (an emulator) the figure is the emulator's too.
-  if (!std::getenv("PELMO_WRAPPER")) {
+  // Under PELMO_WRAPPER (an emulator) the figure is the emulator's too, and under the
+  // sanitizers theirs.
+  if (!std::getenv("PELMO_WRAPPER") && !PELMO_SANITIZED) {
     EXPECT_LE(large, 4096);
   }
 }
