@@ -26,17 +26,8 @@ if [ "$status" -eq 2 ] && grep -q 'install the Debian package' "$work/err"; then
 fi
 
 failures=0
-# expect STATUS REASON NAME: the run's status, and a text its messages must hold.
-expect() {
-  local want=$1 reason=$2 name=$3 got=$4
-  if [ "$got" -eq "$want" ] && { [ -z "$reason" ] || grep -qF -- "$reason" "$work/err"; }; then
-    echo "ok $name (status $got)"
-  else
-    echo "FAILED $name: status $got, expected $want with a message holding: $reason"
-    cat "$work/err"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=expect.sh
+source "$(dirname "$0")/expect.sh"
 expect 0 "" "the example prints its greeting" "$status"
 
 # Wrong images, made from the right one: each must fail the check.

@@ -32,17 +32,8 @@ if ! sdasz80 -o "$work/crt0.rel" "$example/crt0.s" ||
 fi
 
 failures=0
-# expect STATUS TEXT NAME GOT [FILE]: a status, and a text FILE (the messages) must hold.
-expect() {
-  local want=$1 text=$2 name=$3 got=$4 file=${5:-$work/err}
-  if [ "$got" -eq "$want" ] && { [ -z "$text" ] || grep -qF -- "$text" "$file"; }; then
-    echo "ok $name (status $got)"
-  else
-    echo "FAILED $name: status $got, expected $want with a message holding: $text"
-    cat "$file"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=expect.sh
+source "$(dirname "$0")/expect.sh"
 
 # shellcheck disable=SC2086 # the wrapper is a command and its options
 ${PELMO_WRAPPER:-} "$pelmo" "$work/sum.ihx" "$work/unplaced.bin" 2>"$work/err"
