@@ -21,16 +21,17 @@ input_file input_stream;
 output_file output_stream;
 placed_image placed_memory;
 
+// The failures up to no_data have fixed texts; the rest name an address or the output.
 enum class failure {
   none,
   not_intel_hex,
   read_error,
   write_error,
   seek_error,
+  no_data,
   gap,
   beyond_ffff,
   written_twice,
-  no_data,
   output_open
 };
 
@@ -221,6 +222,7 @@ int report(const outcome &result, const char *output_name, std::FILE *messages) 
       "File read error.\n",
       "File write error.\n",
       "File seek error.\n",
+      "This file holds no data.\n",
   };
   char text[128];
   switch (result.status) {
@@ -240,9 +242,6 @@ int report(const outcome &result, const char *output_name, std::FILE *messages) 
     std::snprintf(text, sizeof text, "Address %04X is written twice with different bytes.\n",
                   unsigned{result.address});
     break;
-  case failure::no_data:
-    put_message(messages, "This file holds no data.\n");
-    return 1;
   case failure::output_open:
     put_message(messages, "Can't open output file ", output_name, " .\n");
     return 1;
