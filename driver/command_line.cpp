@@ -3,7 +3,7 @@
 // would cost each run more than converting a typical file.
 #include "command_line.h"
 
-#include "hex_input.h"
+#include "hex_digits.h"
 
 #include <cstring>
 #include <getopt.h>
@@ -15,6 +15,7 @@ const char HELP_TEXT[] =
     "  -p, --place      put each record's bytes at its own address, the holes 00\n"
     "  -x, --exec ADDR  set the execution address: 1 to 4 hexadecimal digits,\n"
     "                   with or without 0x (the start address without it)\n"
+    "  -v, --verbose    after a conversion, print the image's addresses and size\n"
     "  -h, --help       print this help and exit\n"
     "      --version    print the version and exit\n";
 
@@ -25,6 +26,7 @@ constexpr int VERSION_OPTION = 256;
 const option LONG_OPTIONS[] = {
     {"place", no_argument, nullptr, 'p'},
     {"exec", required_argument, nullptr, 'x'},
+    {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, VERSION_OPTION},
     {nullptr, 0, nullptr, 0},
@@ -70,7 +72,7 @@ const char *long_name(int option) {
 void refuse_option(command_line &line, char *words[]) {
   if (optopt == 'x')
     return refuse(line, "Option --exec needs an address.", "", "\n");
-  if (optopt == 'p' || optopt == 'h' || optopt == VERSION_OPTION)
+  if (optopt == 'p' || optopt == 'v' || optopt == 'h' || optopt == VERSION_OPTION)
     return refuse(line, "Option --", long_name(optopt), " takes no value.\n");
   if (optopt == 0)
     return refuse(line, "Unknown option ", words[optind - 1], ".\n");
@@ -85,10 +87,13 @@ void parse_command_line(int argc, char *words[], command_line &line) {
   // optind 0 is a full reset, as each in-process run starts afresh. The leading ':'
   // keeps getopt_long's own messages back: the refusals are this program's.
   optind = 0;
-  for (int option; (option = getopt_long(argc, words, ":px:h", LONG_OPTIONS, nullptr)) != -1;) {
+  for (int option; (option = getopt_long(argc, words, ":px:vh", LONG_OPTIONS, nullptr)) != -1;) {
     switch (option) {
     case 'p':
       line.place = true;
+      break;
+    case 'v':
+      line.verbose = true;
       break;
     case 'x':
       if (!parse_address(optarg, line.exec_address))

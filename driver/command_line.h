@@ -19,6 +19,7 @@ struct command_line {
   refusal message;
   char short_option[3] = {}; // an unknown short option, as "-z", for the message
   bool place = false;
+  bool verbose = false;
   bool exec_given = false;
   std::uint16_t exec_address = 0;
   const char *input_name = nullptr;

@@ -4,6 +4,7 @@
 // output file, where --place refuses), or it aborts.
 #include "conversion.h"
 #include "fuzz_support.h"
+#include "record_walk.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -24,11 +25,14 @@ std::string read_all(std::FILE *file) {
   return bytes;
 }
 
-// The output is nullopt where no output file exists.
+// The output is nullopt where no output file exists. A failure's message is its first
+// line, then a second that opens with `where`: the input's name and, where the failure
+// belongs to a line, the line's number.
 struct run_result {
   int status;
   std::string message;
   std::optional<std::string> output;
+  std::size_t line = 0;
 };
 
 unsigned digit(char ch) {
@@ -86,10 +90,13 @@ run_result model_conversion(const std::uint8_t *data, std::size_t size) {
   std::string image;
   bool started = false;
   unsigned current_address = 0;
-  for (const std::string &line : model_lines(data, size, LINE_BUFFER_SIZE)) {
+  std::size_t last = 0;
+  for (const model_line &piece : model_lines(data, size, LINE_BUFFER_SIZE)) {
+    const std::string &line = piece.text;
+    last = piece.number;
     model_record record;
     if (!model_record_of(line, record))
-      return {1, NOT_INTEL_HEX, image};
+      return {1, NOT_INTEL_HEX, image, last};
     const unsigned count = record.count;
     const unsigned address = record.address;
     if (record.type >= 2 && record.type <= 5)
@@ -101,14 +108,14 @@ run_result model_conversion(const std::uint8_t *data, std::size_t size) {
     } else if (count == 0) {
       break;
     } else if (address != current_address) {
-      return {1, gap_message(address, current_address), image};
+      return {1, gap_message(address, current_address), image, last};
     }
     for (unsigned k = 0; k < count; ++k)
       image += static_cast<char>(byte_at(line, 9 + 2 * k));
     current_address = (current_address + count) & 0xFFFF;
   }
   if (!started)
-    return {1, NOT_INTEL_HEX, image};
+    return {1, NOT_INTEL_HEX, image, last};
   const std::string end = word((current_address - 1) & 0xFFFF);
   return {0, "", image.replace(3, 2, end)};
 }
@@ -119,10 +126,13 @@ run_result model_placement(const std::uint8_t *data, std::size_t size) {
   std::map<unsigned long long, char> memory;
   unsigned long long base = 0;
   bool started = false;
-  for (const std::string &line : model_lines(data, size, LINE_BUFFER_SIZE)) {
+  std::size_t last = 0;
+  for (const model_line &piece : model_lines(data, size, LINE_BUFFER_SIZE)) {
+    const std::string &line = piece.text;
+    last = piece.number;
     model_record record;
     if (!model_record_of(line, record))
-      return {1, NOT_INTEL_HEX, std::nullopt};
+      return {1, NOT_INTEL_HEX, std::nullopt, last};
     if (record.type >= 2 && record.type <= 5) {
       const unsigned high = record.count >= 1 ? byte_at(line, 9) : 0;
       const unsigned low = record.count >= 2 ? byte_at(line, 11) : 0;
@@ -139,18 +149,19 @@ run_result model_placement(const std::uint8_t *data, std::size_t size) {
       const unsigned long long address = base + record.address + k;
       const char byte = static_cast<char>(byte_at(line, 9 + 2 * k));
       if (address > 0xFFFF)
-        return {1, formatted("Data at address %llX lies beyond FFFF.\n", address), std::nullopt};
+        return {1, formatted("Data at address %llX lies beyond FFFF.\n", address), std::nullopt,
+                last};
       const auto placed = memory.find(address);
       if (placed != memory.end() && placed->second != byte)
         return {1, formatted("Address %04llX is written twice with different bytes.\n", address),
-                std::nullopt};
+                std::nullopt, last};
       memory[address] = byte;
     }
   }
   if (!started)
-    return {1, NOT_INTEL_HEX, std::nullopt};
+    return {1, NOT_INTEL_HEX, std::nullopt, last};
   if (memory.empty())
-    return {1, "This file holds no data.\n", std::nullopt};
+    return {1, "This file holds no data.\n", std::nullopt, last};
   const auto lowest = static_cast<unsigned>(memory.begin()->first);
   const auto highest = static_cast<unsigned>(memory.rbegin()->first);
   std::string image = "\xFE" + word(lowest) + word(highest) + word(lowest);
@@ -183,10 +194,36 @@ run_result run(const std::vector<const char *> &options, const std::string &in,
   return got;
 }
 
-void check_same(const run_result &got, const run_result &expected, const char *mode) {
+// The message the program gave, cut down to what the model knows of it: the first line,
+// and the second line's opening up to the reason.
+std::string known_part(const std::string &message, const std::string &in) {
+  const auto first_end = message.find('\n');
+  if (first_end == std::string::npos)
+    return message;
+  const std::string second = message.substr(first_end + 1);
+  if (second.rfind(in + ":", 0) != 0)
+    return message;
+  const auto reason = second.find(": ", in.size());
+  return message.substr(0, first_end + 1) + second.substr(0, reason + 2);
+}
+
+std::string expected_part(const run_result &expected, const std::string &in) {
+  if (expected.status == 0)
+    return "";
+  return expected.message +
+         (expected.line ? in + ":" + std::to_string(expected.line) + ": " : in + ": ");
+}
+
+void check_same(const run_result &got_run, const run_result &expected_run, const std::string &in,
+                const char *mode) {
+  run_result got = got_run;
+  run_result expected = expected_run;
+  got.message = known_part(got.message, in);
+  expected.message = expected_part(expected, in);
   if (got.status == expected.status && got.message == expected.message &&
       got.output == expected.output)
     return;
+  std::fprintf(stderr, "%s: expected %s\n", mode, expected.message.c_str());
   std::fprintf(stderr, "%s: status %d, message %s, %s\n", mode, got.status, got.message.c_str(),
                got.output ? "an output file" : "no output file");
   check(got.status == expected.status, "a status other than the model's");
@@ -206,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   check(file != nullptr, "cannot write the input");
   check(std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0, "short write");
 
-  check_same(run({}, in, out), model_conversion(data, size), "default mode");
-  check_same(run({"--place"}, in, out), model_placement(data, size), "--place");
+  check_same(run({}, in, out), model_conversion(data, size), in, "default mode");
+  check_same(run({"--place"}, in, out), model_placement(data, size), in, "--place");
   return 0;
 }

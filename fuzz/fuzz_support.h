@@ -42,13 +42,21 @@ inline const std::string &make_folder() {
 }
 
 // The lines of the input under the text rules: CRs dropped, 0x1A the end for good,
-// lines cut after buffer_size - 1 characters.
+// lines cut after buffer_size - 1 characters. Each piece has the number of its line,
+// counted by newlines from 1, and whether it is the rest of a line cut before it.
+struct model_line {
+  std::string text;
+  std::size_t number;
+  bool continues;
+};
 
-inline std::vector<std::string> model_lines(const std::uint8_t *data, std::size_t size,
-                                            std::size_t buffer_size) {
-  std::vector<std::string> lines;
+inline std::vector<model_line> model_lines(const std::uint8_t *data, std::size_t size,
+                                           std::size_t buffer_size) {
+  std::vector<model_line> lines;
   std::size_t at = 0;
+  std::size_t newlines = 0;
   bool ended = false;
+  bool cut = false;
   for (;;) {
     std::string line;
     bool newline = false;
@@ -68,6 +76,8 @@ inline std::vector<std::string> model_lines(const std::uint8_t *data, std::size_
     }
     if (line.empty() && !newline)
       return lines;
-    lines.push_back(line);
+    lines.push_back({line, newlines + 1, cut});
+    cut = !newline;
+    newlines += newline;
   }
 }

@@ -3,7 +3,9 @@
 // second the size of each read, so that lines meet block edges everywhere.
 #include "conversion.h"
 #include "fuzz_support.h"
-#include "hex_input.h"
+#include "hex_digits.h"
+#include "line_reader.h"
+#include "record_walk.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -51,8 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!read_line(buffer.data(), buffer_size, input, &length))
       break;
     check(line < expected.size(), "more lines than the rules give");
-    check(length == expected[line].size(), "a line of the wrong length");
-    check(std::memcmp(buffer.data(), expected[line].data(), length) == 0, "a wrong line");
+    check(length == expected[line].text.size(), "a line of the wrong length");
+    check(std::memcmp(buffer.data(), expected[line].text.data(), length) == 0, "a wrong line");
+    check(last_line(input) == expected[line].number, "a wrong line number");
+    check(continues_a_line(input) == expected[line].continues, "a piece taken for another");
     check(buffer[length] == '\0', "a line without its terminating zero");
     check(buffer[buffer_size] == 'Z', "wrote past the buffer");
     ++line;

@@ -1,6 +1,6 @@
 // Decoding of runs of digit pairs into bytes: a record line's data field, 16 bytes at a
 // time with SSE2 where the machine has it; the rules are those of hex_value.
-#include "hex_input.h"
+#include "hex_digits.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

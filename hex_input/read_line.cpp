@@ -1,12 +1,13 @@
 // Line reader for Intel HEX input: block reads, with carriage returns dropped and
 // 0x1A taken as the end of the input, the same on every platform.
 #include "file_name.h"
-#include "hex_input.h"
+#include "line_reader.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #if defined(_WIN32)
 #include <io.h>
 #else
@@ -35,6 +36,7 @@ bool refill(input_file &input) {
   if (got <= 0) {
     input.ended = true;
     input.failed = got < 0;
+    input.error = got < 0 ? errno : 0;
     return false;
   }
   // A 0x1A ends the input: what stands before it is used, and no further block is read.
@@ -78,17 +80,47 @@ bool take_whole_line(input_file &input, char *buffer, std::size_t room, std::siz
   input.next = end + 1;
   if (cr_lf)
     input.next_cr = find(input, '\r', input.next);
+  ++input.newlines;
   return true;
+}
+
+// A piece that filled the call without meeting its newline: the rest of its line comes
+// back as pieces of their own, with the same number.
+void note_cut(input_file &input) {
+  const std::size_t line = input.newlines + 1;
+  if (input.cut_line != line) {
+    input.cut_line = line;
+    input.cut_pieces = 0;
+  }
+  ++input.cut_pieces;
+}
+
+void start(input_file &input) {
+  input.ended = input.failed = false;
+  input.error = 0;
+  input.next = input.filled = input.next_cr = 0;
+  input.block_size = INPUT_BUFFER_SIZE;
+  input.newlines = input.cut_line = input.cut_pieces = 0;
+  input.slow_mark = SIZE_MAX;
+  input.slow_ended = input.slow_cut = false;
 }
 
 } // namespace
 
 bool open_input(input_file &input, const char *path) {
-  input.ended = input.failed = false;
-  input.next = input.filled = input.next_cr = 0;
-  input.block_size = INPUT_BUFFER_SIZE;
+  start(input);
   input.fd = open_file(path, O_RDONLY, 0);
   return input.fd >= 0;
+}
+
+bool rewind_input(input_file &input) {
+  // Only a plain file reads the same bytes again; a pipe or a device may seem to go
+  // back and then give other bytes, or none.
+  struct stat info {};
+  if (fstat(input.fd, &info) != 0 || !S_ISREG(info.st_mode) || ::lseek(input.fd, 0, SEEK_SET) != 0)
+    return false;
+  start(input);
+  return true;
 }
 
 void close_input(input_file &input) {
@@ -123,7 +155,27 @@ char *read_line(char *buffer, std::size_t size, input_file &input, std::size_t *
   buffer[stored] = '\0';
   if (input.failed || (stored == 0 && !newline))
     return nullptr;
+  input.slow_cut = !newline && stored == room;
+  if (input.slow_cut)
+    note_cut(input);
+  input.newlines += newline;
+  input.slow_mark = input.newlines;
+  input.slow_ended = newline;
   if (length)
     *length = stored;
   return buffer;
+}
+
+std::size_t last_line(const input_file &input) {
+  if (input.newlines != input.slow_mark)
+    return input.newlines;
+  return input.newlines + (input.slow_ended ? 0 : 1);
+}
+
+bool continues_a_line(const input_file &input) {
+  if (input.cut_line != last_line(input))
+    return false;
+  // A piece that filled the call was cut itself; the rest of a line follows a cut piece.
+  const bool cut_itself = input.newlines == input.slow_mark && input.slow_cut;
+  return input.cut_pieces > (cut_itself ? 1u : 0u);
 }

@@ -52,7 +52,11 @@ TEST_P(Options, GiveThisStatusMessageAndOutput) {
   write_file(dir.file("-p.hex"), OUT_OF_ORDER);
   const auto result = run_program(PELMO_PATH, test.args, dir.path);
   EXPECT_EQ(result.status, test.status);
-  EXPECT_EQ(result.err, test.message);
+  // The usage and a refused option are their message alone; a failure of the files has
+  // a second line, on where and why, after its first.
+  const bool of_the_files =
+      test.message.rfind("Gap", 0) == 0 || test.message.rfind("Can't", 0) == 0;
+  EXPECT_EQ(of_the_files ? split_message(result.err).first : result.err, test.message);
   EXPECT_EQ(result.out, "");
   if (test.output.empty()) {
     EXPECT_FALSE(file_exists(dir.file("out.bin")));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fcntl.h>
 #include <optional>
@@ -31,28 +32,36 @@ std::string counting_bytes(unsigned count, unsigned first = 0) {
   return bytes;
 }
 
+// A failure's message is its first line, then a second that opens with where() of the
+// input and `line`, the line of the input the failure belongs to (0: the whole file).
 struct conversion_case {
   const char *name;
   std::string input;
   std::string expected_output;
   int status;
   std::string message;
+  unsigned line = 0;
 };
 
 conversion_case converts(const char *name, std::string input, std::string output) {
   return {name, std::move(input), std::move(output), 0, ""};
 }
 
-conversion_case not_intel_hex(const char *name, std::string input, std::string output_left) {
-  return {name, std::move(input), std::move(output_left), 1, NOT_INTEL_HEX};
+conversion_case not_intel_hex(const char *name, std::string input, std::string output_left,
+                              unsigned line) {
+  return {name, std::move(input), std::move(output_left), 1, NOT_INTEL_HEX, line};
 }
 
 // A record that does not start where the bytes before it end.
 conversion_case gap(const char *name, std::string input, std::string output_left,
-                    unsigned record_address, unsigned expected_address) {
-  return {name, std::move(input), std::move(output_left), 1,
+                    unsigned record_address, unsigned expected_address, unsigned line) {
+  return {name,
+          std::move(input),
+          std::move(output_left),
+          1,
           "Gap or overlap at record address " + hex(record_address, 4) + " (expected " +
-              hex(expected_address, 4) + "); --place puts each record at its own address.\n"};
+              hex(expected_address, 4) + "); --place puts each record at its own address.\n",
+          line};
 }
 
 void PrintTo(const conversion_case &test, std::ostream *out) {
@@ -74,9 +83,15 @@ TEST_P(Conversion, GivesThisImageMessageAndStatus) {
   const auto &test = GetParam();
   temp_dir dir;
   write_file(dir.file("in.hex"), test.input);
-  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin")}, dir.path);
+  const auto result = run_program(PELMO_PATH, {"in.hex", "out.bin"}, dir.path);
   EXPECT_EQ(result.status, test.status);
-  EXPECT_EQ(result.err, test.message);
+  const message_lines message = split_message(result.err);
+  EXPECT_EQ(message.first, test.message);
+  if (test.status != 0) {
+    EXPECT_EQ(message.second.rfind(where("in.hex", test.line), 0), 0u) << message.second;
+    EXPECT_EQ(message.second.substr(message.second.size() - 2), ".\n");
+  }
+  EXPECT_EQ(message.rest, "");
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(read_file(dir.file("out.bin")), test.expected_output);
 }
@@ -124,13 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
                  image(0, "A" + SIXTEEN)),
         not_intel_hex("record_line_of_1023_characters_then_a_newline",
                       record(0, 0, "A") + record_of_length(1, SIXTEEN, 1023) + END_RECORD,
-                      unpatched_image(0, "A" + SIXTEEN)),
+                      unpatched_image(0, "A" + SIXTEEN), 2),
         converts("last_record_line_of_1023_characters_without_a_newline",
                  record(0, 0, "A") + record_of_length(1, SIXTEEN, 1023, ""),
                  image(0, "A" + SIXTEEN)),
         not_intel_hex("record_line_of_1024_characters",
                       record(0, 0, "A") + record_of_length(1, SIXTEEN, 1024) + END_RECORD,
-                      unpatched_image(0, "A" + SIXTEEN)),
+                      unpatched_image(0, "A" + SIXTEEN), 2),
         converts("checksums_are_not_verified", ":0200000041420000\n", image(0, "AB")),
         converts("other_record_types_add_their_bytes",
                  record(0, 0, "A") + record(1, 0x06, "B") + END_RECORD, image(0, "AB")),
@@ -144,57 +159,60 @@ INSTANTIATE_TEST_SUITE_P(
                  ":0200000041\0"
                  "2\n"s,
                  image(0, "\x41\x02")),
-        not_intel_hex("first_line_not_a_record", "hello\n", ""),
-        not_intel_hex("empty_first_line", "\n" + END_RECORD, ""),
+        not_intel_hex("first_line_not_a_record", "hello\n", "", 1),
+        not_intel_hex("empty_first_line", "\n" + END_RECORD, "", 1),
         not_intel_hex("blank_line_before_the_end",
                       record(0xC000, 0, "AB") + "\n" + record(0xC002, 0, "C") + END_RECORD,
-                      unpatched_image(0xC000, "AB")),
-        not_intel_hex("empty_file", "", ""), not_intel_hex("carriage_returns_only", "\r\r\r", ""),
-        not_intel_hex("eof_mark_first", "\x1a" + END_RECORD, ""),
-        not_intel_hex("address_records_only", ":020000040000FA\n:04000003000000C039\n", ""),
-        not_intel_hex("line_one_character_short_of_its_fields", ":02000000414\n", ""),
-        not_intel_hex("first_line_too_short_for_an_address", ":02C0\n" + END_RECORD, ""),
-        not_intel_hex("mark_alone", ":\n" + END_RECORD, ""),
+                      unpatched_image(0xC000, "AB"), 2),
+        not_intel_hex("empty_file", "", "", 0),
+        not_intel_hex("carriage_returns_only", "\r\r\r", "", 0),
+        not_intel_hex("eof_mark_first", "\x1a" + END_RECORD, "", 0),
+        not_intel_hex("address_records_only", ":020000040000FA\n:04000003000000C039\n", "", 2),
+        not_intel_hex("line_one_character_short_of_its_fields", ":02000000414\n", "", 1),
+        not_intel_hex("first_line_too_short_for_an_address", ":02C0\n" + END_RECORD, "", 1),
+        not_intel_hex("mark_alone", ":\n" + END_RECORD, "", 1),
         not_intel_hex("data_line_cut_short_in_the_middle",
                       record(0x4000, 0, SIXTEEN) + record(0x4010, 0, SIXTEEN).substr(0, 20) + "\n" +
                           record(0x4020, 0, SIXTEEN) + END_RECORD,
-                      unpatched_image(0x4000, SIXTEEN)),
+                      unpatched_image(0x4000, SIXTEEN), 2),
         not_intel_hex("last_line_cut_short_without_end_record",
                       record(0x4000, 0, SIXTEEN) + ":10401000AABB",
-                      unpatched_image(0x4000, SIXTEEN)),
+                      unpatched_image(0x4000, SIXTEEN), 2),
         not_intel_hex("short_line_after_a_255_byte_record",
                       record(0x4000, 0, std::string(255, '\x77')) + ":01\n" + END_RECORD,
-                      unpatched_image(0x4000, std::string(255, '\x77'))),
-        not_intel_hex("end_record_cut_short", record(0, 0, "A") + ":00\n", unpatched_image(0, "A")),
+                      unpatched_image(0x4000, std::string(255, '\x77')), 2),
+        not_intel_hex("end_record_cut_short", record(0, 0, "A") + ":00\n", unpatched_image(0, "A"),
+                      2),
         not_intel_hex("record_with_a_mark_after_its_checksum",
                       record(0, 0, "A") + ":0100010042BC:\n" + record(2, 0, "C") + END_RECORD,
-                      unpatched_image(0, "A")),
-        not_intel_hex("record_with_a_mark_after_its_data_digits", ":0100000041:\n", ""),
-        not_intel_hex("mark_as_the_first_checksum_digit", ":0100000041:E\n", ""),
+                      unpatched_image(0, "A"), 2),
+        not_intel_hex("record_with_a_mark_after_its_data_digits", ":0100000041:\n", "", 1),
+        not_intel_hex("mark_as_the_first_checksum_digit", ":0100000041:E\n", "", 1),
         not_intel_hex("mark_as_the_second_checksum_digit",
-                      record(0, 0, "A") + ":01000100427:\n" + END_RECORD, unpatched_image(0, "A")),
+                      record(0, 0, "A") + ":01000100427:\n" + END_RECORD, unpatched_image(0, "A"),
+                      2),
         not_intel_hex("end_record_followed_by_a_mark", record(0, 0, "A") + ":00000001FF:\n",
-                      unpatched_image(0, "A")),
+                      unpatched_image(0, "A"), 2),
         converts("mark_inside_the_data_digits_reads_as_zero", ":02000000:1427B\n" + END_RECORD,
                  image(0, "\x01\x42")),
         not_intel_hex("address_record_cut_short",
                       record(0, 0, "A") + ":02000004\n" + record(1, 0, "B") + END_RECORD,
-                      unpatched_image(0, "A")),
+                      unpatched_image(0, "A"), 2),
         gap("forward_gap", record(0x0100, 0, SIXTEEN) + record(0x0200, 0, SIXTEEN) + END_RECORD,
-            unpatched_image(0x0100, SIXTEEN), 0x0200, 0x0110),
+            unpatched_image(0x0100, SIXTEEN), 0x0200, 0x0110, 2),
         gap("step_back", record(0x0200, 0, "\xAA") + record(0x0100, 0, "\xBB") + END_RECORD,
-            unpatched_image(0x0200, "\xAA"), 0x0100, 0x0201),
+            unpatched_image(0x0200, "\xAA"), 0x0100, 0x0201, 2),
         gap("overlap", record(0x4000, 0, SIXTEEN) + record(0x4008, 0, SIXTEEN) + END_RECORD,
-            unpatched_image(0x4000, SIXTEEN), 0x4008, 0x4010),
+            unpatched_image(0x4000, SIXTEEN), 0x4008, 0x4010, 2),
         gap("after_an_address_record",
             record(0xC000, 0, "AB") + ":020000040001F9\n" + record(0x0000, 0, "C") + END_RECORD,
-            unpatched_image(0xC000, "AB"), 0x0000, 0xC002),
+            unpatched_image(0xC000, "AB"), 0x0000, 0xC002, 3),
         gap("first_record_with_count_zero_then_data_elsewhere",
             ":00C00000\n" + record(0x0000, 0, "\xAA") + END_RECORD, unpatched_image(0xC000, ""),
-            0x0000, 0xC000),
+            0x0000, 0xC000, 2),
         gap("record_of_an_unknown_type_at_a_wrong_address",
             record(0, 0, "A") + record(0, 0x06, "B") + END_RECORD, unpatched_image(0, "A"), 0x0000,
-            0x0001)),
+            0x0001, 2)),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CommandLine, FewerThanTwoArgumentsPrintTheUsage) {
@@ -244,9 +262,11 @@ TEST(CommandLine, ExampleWithLinesEndingInCarriageReturnAloneIsRefused) {
     ch = ch == '\n' ? '\r' : ch;
   temp_dir dir;
   write_file(dir.file("in.hex"), text);
-  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin")}, dir.path);
+  const auto result = run_program(PELMO_PATH, {"in.hex", "out.bin"}, dir.path);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, NOT_INTEL_HEX);
+  EXPECT_EQ(result.err, NOT_INTEL_HEX + where("in.hex", 1) +
+                            "a ':' follows the data digits: two records run together on one line, "
+                            "as when lines end in a carriage return alone.\n");
   EXPECT_EQ(read_file(dir.file("out.bin")), "") << "refused at the first line, as any first line";
 }
 
@@ -301,8 +321,10 @@ conversion_case long_line_across_the_edge() {
   std::string line = record(static_cast<unsigned>(data.size()), 0, bytes);
   line.insert(line.size() - 1, std::string(600, '7'));
   line[1023] = ':';
+  const auto long_line = static_cast<unsigned>(std::count(input.begin(), input.end(), '\n')) + 1;
   input += line + END_RECORD;
-  return not_intel_hex("long_line_across_the_edge", input, unpatched_image(0, data + bytes));
+  return not_intel_hex("long_line_across_the_edge", input, unpatched_image(0, data + bytes),
+                       long_line);
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockEdges, Conversion,
@@ -346,8 +368,9 @@ struct fault_case {
 };
 
 std::string in_dir(std::string path, const std::string &dir) {
-  const auto at = path.find("{dir}");
-  return at == std::string::npos ? path : path.replace(at, 5, dir);
+  for (auto at = path.find("{dir}"); at != std::string::npos; at = path.find("{dir}", at))
+    path.replace(at, 5, dir);
+  return path;
 }
 
 void PrintTo(const fault_case &test, std::ostream *out) {
@@ -374,15 +397,22 @@ TEST_P(Fault, EndsWithThisMessageAndStatusOne) {
   }
 }
 
+// The second line gives the system's own reason for a file that cannot be opened,
+// read or written.
 INSTANTIATE_TEST_SUITE_P(
     Files, Fault,
-    ::testing::Values(
-        fault_case{"missing_input", "{dir}/missing.hex", "{dir}/out.bin",
-                   "Can't open input file {dir}/missing.hex .\n", std::nullopt},
-        fault_case{"output_folder_missing", "{dir}/in.hex", "{dir}/nowhere/out.bin",
-                   "Can't open output file {dir}/nowhere/out.bin .\n", std::nullopt},
-        fault_case{"input_is_a_folder", "{dir}/folder", "{dir}/out.bin", "File read error.\n", ""},
-        fault_case{"output_device_full", "{dir}/in.hex", "/dev/full", "File write error.\n", ""}),
+    ::testing::Values(fault_case{"missing_input", "{dir}/missing.hex", "{dir}/out.bin",
+                                 "Can't open input file {dir}/missing.hex .\n"
+                                 "{dir}/missing.hex: No such file or directory.\n",
+                                 std::nullopt},
+                      fault_case{"output_folder_missing", "{dir}/in.hex", "{dir}/nowhere/out.bin",
+                                 "Can't open output file {dir}/nowhere/out.bin .\n"
+                                 "{dir}/nowhere/out.bin: No such file or directory.\n",
+                                 std::nullopt},
+                      fault_case{"input_is_a_folder", "{dir}/folder", "{dir}/out.bin",
+                                 "File read error.\n{dir}/folder: Is a directory.\n", ""},
+                      fault_case{"output_device_full", "{dir}/in.hex", "/dev/full",
+                                 "File write error.\n/dev/full: No space left on device.\n", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Fault, OutputNamingAFolderIsRefusedAndLeftAlone) {
@@ -391,7 +421,8 @@ TEST(Fault, OutputNamingAFolderIsRefusedAndLeftAlone) {
   mkdir(dir.file("folder").c_str(), 0755);
   const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("folder")}, dir.path);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "Can't open output file " + dir.file("folder") + " .\n");
+  EXPECT_EQ(result.err, "Can't open output file " + dir.file("folder") + " .\n" +
+                            dir.file("folder") + ": Is a directory.\n");
   struct stat info {};
   ASSERT_EQ(stat(dir.file("folder").c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -406,7 +437,7 @@ TEST(Fault, OutputDeviceFullBeforeTheEnd) {
   write_file(dir.file("in.hex"), input + END_RECORD);
   const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), "/dev/full"}, dir.path);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "File write error.\n");
+  EXPECT_EQ(result.err, "File write error.\n/dev/full: No space left on device.\n");
 }
 
 TEST(Fault, OutputThatCannotSeek) {
@@ -416,9 +447,11 @@ TEST(Fault, OutputThatCannotSeek) {
   // Opened for reading first, without blocking, so that the program's open succeeds.
   const int reader = open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("fifo")}, dir.path);
+  const auto result = run_program(PELMO_PATH, {"in.hex", "fifo"}, dir.path);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "File seek error.\n");
+  EXPECT_EQ(result.err, "File seek error.\nfifo: Illegal seek: the output must be a file that "
+                        "pelmo can go back into to fill in the end address; --place writes the "
+                        "image in one go.\n");
   char received[64];
   const auto got = read(reader, received, sizeof received);
   close(reader);
@@ -431,9 +464,11 @@ TEST(Fault, SeveralMegabytesWithoutANewline) {
   // One record mark, then 4 MB of digits: the first 1023 characters are the first
   // record, the rest come back as lines of their own that are not records.
   write_file(dir.file("in.hex"), ":FF000000" + std::string(4 << 20, 'A'));
-  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin")}, dir.path);
+  const auto result = run_program(PELMO_PATH, {"in.hex", "out.bin"}, dir.path);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, NOT_INTEL_HEX);
+  EXPECT_EQ(result.err, NOT_INTEL_HEX + where("in.hex", 1) +
+                            "the line is longer than 1022 characters; it is read in pieces of "
+                            "1023, and a piece after the first is no record line.\n");
   EXPECT_EQ(read_file(dir.file("out.bin")), unpatched_image(0, std::string(255, '\xAA')));
 }
 
@@ -449,7 +484,7 @@ TEST(Fault, BinaryJunk) {
   write_file(dir.file("in.hex"), junk);
   const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin")}, dir.path);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, NOT_INTEL_HEX);
+  EXPECT_EQ(split_message(result.err).first, NOT_INTEL_HEX);
   EXPECT_EQ(read_file(dir.file("out.bin")), "");
 }
 
@@ -464,7 +499,8 @@ TEST(CommandLine, NamesWithSpacesAndNonAsciiBytes) {
   const std::string missing = dir.file("no such \xC3\xA9 file.hex");
   result = run_program(PELMO_PATH, {missing, out}, dir.path);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "Can't open input file " + missing + " .\n");
+  EXPECT_EQ(result.err, "Can't open input file " + missing + " .\n" + missing +
+                            ": No such file or directory.\n");
 }
 
 // The way out for a file whose records leave gaps and go back (as SDCC writes them, in
@@ -476,8 +512,9 @@ TEST(OutOfOrder, IsRefusedThenConvertsOnceSrecCatHasSortedAndFilledIt) {
   const std::string in = FIXTURES_DIR "/out_of_order.hex";
   auto result = run_program(PELMO_PATH, {in, dir.file("raw.bin")}, dir.path);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "Gap or overlap at record address 4020 (expected 4010); --place puts "
-                        "each record at its own address.\n");
+  EXPECT_EQ(split_message(result.err).first,
+            "Gap or overlap at record address 4020 (expected 4010); --place puts each record at "
+            "its own address.\n");
 
   const std::string filled = dir.file("filled.hex");
   const auto sorted = run_command(
@@ -514,7 +551,8 @@ TEST(Patched, IsRefusedThenConvertsOnceSrecCatHasKeptTheLastValue) {
   const std::string in = FIXTURES_DIR "/patched.hex";
   auto result = run_program(PELMO_PATH, {"--place", in, dir.file("placed.bin")}, dir.path);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "Address 4002 is written twice with different bytes.\n");
+  EXPECT_EQ(split_message(result.err).first,
+            "Address 4002 is written twice with different bytes.\n");
 
   const std::string filled = dir.file("filled.hex");
   const auto sorted = run_command({SREC_CAT_PATH, "-contradictory-bytes=ignore", in, "-intel",
@@ -539,7 +577,9 @@ TEST_P(SameFile, IsRefusedAndLeftAsItWas) {
   const std::string output = dir.file(GetParam());
   const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), output}, dir.path);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "Can't open output file " + output + " .\n");
+  EXPECT_EQ(result.err, "Can't open output file " + output + " .\n" + output +
+                            ": this is the input file itself, by this name or a link, and writing "
+                            "it would destroy the input.\n");
   EXPECT_EQ(read_file(dir.file("in.hex")), input);
 }
 

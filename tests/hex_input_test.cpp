@@ -1,5 +1,7 @@
 // Tests of the line reader's text rules and of the digit decoding.
-#include "hex_input.h"
+#include "hex_digits.h"
+#include "line_reader.h"
+#include "record_walk.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Tests of the load-image writer on real files, a pipe and a full device.
-#include "load_image.h"
+#include "appended_image.h"
+#include "placed_image.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -76,15 +77,15 @@ TEST(LoadImage, WriteFailuresAreReported) {
 // run: neither its bytes nor their marks.
 TEST(PlacedImage, ClearedImageHoldsNothingOfTheLastRun) {
   static placed_image image;
-  std::uint32_t refused_at = 0;
+  place_refusal refused;
   clear_placed_image(image);
-  ASSERT_EQ(place_data_bytes(image, 0x1000, "4142", 2, refused_at), place_result::done);
-  ASSERT_EQ(place_data_bytes(image, 0x2040, "43", 1, refused_at), place_result::done);
+  ASSERT_EQ(place_data_bytes(image, 0x1000, "4142", 2, refused), place_result::done);
+  ASSERT_EQ(place_data_bytes(image, 0x2040, "43", 1, refused), place_result::done);
   clear_placed_image(image);
   EXPECT_FALSE(image.placed);
-  ASSERT_EQ(place_data_bytes(image, 0x1001, "58", 1, refused_at), place_result::done)
+  ASSERT_EQ(place_data_bytes(image, 0x1001, "58", 1, refused), place_result::done)
       << "a byte of the last run still counted as placed";
-  ASSERT_EQ(place_data_bytes(image, 0x1003, "59", 1, refused_at), place_result::done);
+  ASSERT_EQ(place_data_bytes(image, 0x1003, "59", 1, refused), place_result::done);
   EXPECT_EQ(image.lowest, 0x1001);
   EXPECT_EQ(image.highest, 0x1003);
   EXPECT_EQ(image.memory[0x1000], 0) << "a byte of the last run is still in memory";

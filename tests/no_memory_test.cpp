@@ -1,6 +1,7 @@
 // The run's answer to an exhausted heap, in-process: this program's own calloc fails
 // the line buffer's allocation while the test asks it to.
 #include "conversion.h"
+#include "record_walk.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

@@ -78,11 +78,15 @@ TEST_P(Place, GivesThisImageOrRefusesWithoutAnOutputFile) {
   temp_dir dir;
   write_file(dir.file("in.hex"), test.input);
   std::vector<std::string> args = test.options;
-  args.push_back(dir.file("in.hex"));
-  args.push_back(dir.file("out.bin"));
+  args.push_back("in.hex");
+  args.push_back("out.bin");
   const auto result = run_program(PELMO_PATH, args, dir.path);
   EXPECT_EQ(result.status, test.output ? 0 : 1);
-  EXPECT_EQ(result.err, test.message);
+  // Every refusal here belongs to a line of the input; the failure table holds the lines.
+  const message_lines message = split_message(result.err);
+  EXPECT_EQ(message.first, test.message);
+  EXPECT_EQ(message.second.rfind(test.output ? "" : "in.hex:", 0), 0u) << message.second;
+  EXPECT_EQ(message.rest, "");
   EXPECT_EQ(result.out, "");
   if (test.output) {
     EXPECT_EQ(read_file(dir.file("out.bin")), *test.output);
@@ -200,7 +204,8 @@ TEST(PlaceOutput, ExistingOutputIsLeftAsItWasAfterARefusal) {
   const auto result =
       run_program(PELMO_PATH, {"--place", dir.file("in.hex"), dir.file("out.bin")}, dir.path);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "Address 4001 is written twice with different bytes.\n");
+  EXPECT_EQ(split_message(result.err).first,
+            "Address 4001 is written twice with different bytes.\n");
   EXPECT_EQ(read_file(dir.file("out.bin")), "earlier image");
 }
 
@@ -220,7 +225,8 @@ TEST(PlaceOutput, OutputThatCannotBeCreated) {
   const std::string out = dir.file("nowhere/out.bin");
   const auto result = run_program(PELMO_PATH, {"--place", dir.file("in.hex"), out}, dir.path);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "Can't open output file " + out + " .\n");
+  EXPECT_EQ(result.err,
+            "Can't open output file " + out + " .\n" + out + ": No such file or directory.\n");
 }
 
 // The output is checked against the input before anything is read, as without --place.
@@ -231,7 +237,8 @@ TEST(PlaceOutput, OutputThatIsTheInputIsRefusedAndLeftAsItWas) {
   const auto result =
       run_program(PELMO_PATH, {"--place", dir.file("in.hex"), dir.file("in.hex")}, dir.path);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "Can't open output file " + dir.file("in.hex") + " .\n");
+  EXPECT_EQ(split_message(result.err).first,
+            "Can't open output file " + dir.file("in.hex") + " .\n");
   EXPECT_EQ(read_file(dir.file("in.hex")), input);
 }
 
@@ -255,7 +262,7 @@ TEST(PlaceOutput, FullDeviceIsAWriteError) {
   const auto result =
       run_program(PELMO_PATH, {"--place", dir.file("in.hex"), "/dev/full"}, dir.path);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "File write error.\n");
+  EXPECT_EQ(result.err, "File write error.\n/dev/full: No space left on device.\n");
 }
 
 // The data of the image is the memory objcopy -O binary makes of the same file, which

@@ -41,3 +41,25 @@ std::string image(unsigned start, const std::string &data, unsigned exec) {
 std::string unpatched_image(unsigned start, const std::string &data) {
   return "\xFE" + word(start) + word(start) + word(start) + data;
 }
+
+message_lines split_message(const std::string &message) {
+  message_lines lines;
+  const auto first_end = message.find('\n');
+  if (first_end == std::string::npos) {
+    lines.first = message;
+    return lines;
+  }
+  lines.first = message.substr(0, first_end + 1);
+  const auto second_end = message.find('\n', first_end + 1);
+  if (second_end == std::string::npos) {
+    lines.second = message.substr(first_end + 1);
+    return lines;
+  }
+  lines.second = message.substr(first_end + 1, second_end - first_end);
+  lines.rest = message.substr(second_end + 1);
+  return lines;
+}
+
+std::string where(const std::string &name, unsigned line) {
+  return line ? name + ":" + std::to_string(line) + ": " : name + ": ";
+}

@@ -17,3 +17,16 @@ std::string image(unsigned start, const std::string &data, unsigned exec);
 
 // What a run that failed after the header leaves: the end address still the start.
 std::string unpatched_image(unsigned start, const std::string &data);
+
+// A failure's message: its fixed first line and the line after it, which says where and
+// why, each with its newline; `rest` holds whatever follows them (nothing, for a message
+// of two lines).
+struct message_lines {
+  std::string first;
+  std::string second;
+  std::string rest;
+};
+message_lines split_message(const std::string &message);
+
+// What the second line opens with: "NAME:LINE: ", or "NAME: " for line 0.
+std::string where(const std::string &name, unsigned line = 0);

@@ -103,12 +103,15 @@ TEST_P(WriteFault, GivesThisStatusMessageAndOutput) {
   write_takes = nullptr;
   close_fails = false;
   std::rewind(messages);
-  char text[64] = {};
+  char text[512] = {};
   const std::size_t got = std::fread(text, 1, sizeof text - 1, messages);
   std::fclose(messages);
   EXPECT_LT(write_calls, MOST_WRITES) << "the run kept on writing";
   EXPECT_EQ(status, test.converts ? 0 : 1);
-  EXPECT_EQ(std::string(text, got), test.converts ? "" : "File write error.\n");
+  // A write that takes nothing gives no reason of the system's; it counts as a fault of
+  // the device, as the write and the close that fail here do.
+  EXPECT_EQ(std::string(text, got),
+            test.converts ? "" : "File write error.\n" + out + ": Input/output error.\n");
   const std::string written = read_file(out);
   if (test.all_bytes_out) {
     EXPECT_EQ(written, made.image);

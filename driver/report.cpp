@@ -1,0 +1,225 @@
+// Messages and answers. A failure's message is its fixed first line, then a second
+// that names the file and, where the failure belongs to a line of the input, the
+// line's number, the way compilers do (NAME:LINE: reason.), so that editors can jump
+// there.
+#include "report.h"
+
+#include "message.h"
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstring>
+
+namespace {
+
+const char version_ident[] = "@(#)PELMO for MS-DOS By Quendal";
+
+constexpr std::size_t REASON_SIZE = 512;
+
+// The second line's text after the name: ":LINE: " or ": ", then the reason and ".\n".
+struct reason {
+  char text[REASON_SIZE] = {};
+};
+
+[[gnu::format(printf, 2, 3)]] reason where_and_why(std::size_t line, const char *format, ...);
+
+reason where_and_why(std::size_t line, const char *format, ...) {
+  reason made;
+  int used = line ? std::snprintf(made.text, REASON_SIZE, ":%zu: ", line)
+                  : std::snprintf(made.text, REASON_SIZE, ": ");
+  va_list values;
+  va_start(values, format);
+  used += std::vsnprintf(made.text + used, REASON_SIZE - static_cast<std::size_t>(used), format,
+                         values);
+  va_end(values);
+  if (static_cast<std::size_t>(used) < REASON_SIZE - 2)
+    std::memcpy(made.text + used, ".\n", 3);
+  return made;
+}
+
+// Why a line is no record line.
+reason line_reason(const outcome &result) {
+  const std::size_t line = result.line;
+  switch (result.fault) {
+  case line_fault::rest_of_long_line:
+    return where_and_why(line, "the line is longer than 1022 characters; it is read in pieces of "
+                               "1023, and a piece after the first is no record line");
+  case line_fault::empty:
+    return where_and_why(line, "an empty line stands where a record line should");
+  case line_fault::no_mark:
+    return where_and_why(line, "the line does not begin with ':', as a record line must");
+  case line_fault::short_of_fields:
+    return where_and_why(line,
+                         "the line holds %zu characters, too few for a record's mark, byte "
+                         "count, address and type (9)",
+                         result.length);
+  case line_fault::short_of_data:
+    return where_and_why(line,
+                         "the record is cut short: its byte count %02X (%u bytes) needs %zu "
+                         "characters up to its last data digit, and the line holds %zu",
+                         result.count, result.count, record_length(result.count), result.length);
+  case line_fault::mark_after_data:
+    break;
+  }
+  return where_and_why(line, "a ':' follows the data digits: two records run together on one line, "
+                             "as when lines end in a carriage return alone");
+}
+
+reason written_twice_reason(const outcome &result) {
+  if (result.earlier_line)
+    return where_and_why(result.line, "this record writes %02X at %04X, where line %zu wrote %02X",
+                         result.byte, unsigned{result.address}, result.earlier_line,
+                         result.earlier_byte);
+  return where_and_why(result.line,
+                       "this record writes %02X at %04X, over the %02X an earlier record wrote",
+                       result.byte, unsigned{result.address}, result.earlier_byte);
+}
+
+// The second line of a failure of the input's lines.
+reason input_reason(const outcome &result) {
+  switch (result.status) {
+  case failure::not_intel_hex:
+    return line_reason(result);
+  case failure::no_record:
+    if (result.line == 0)
+      return where_and_why(0, "the input ends before its first record line");
+    return where_and_why(result.line,
+                         "the input ends after this line, and its records are all address "
+                         "records, without data");
+  case failure::gap:
+    return where_and_why(result.line,
+                         "the record starts at %04X, but the image has reached %04X, where the "
+                         "next record must start",
+                         unsigned{result.address}, unsigned{result.expected});
+  case failure::beyond_ffff:
+    return where_and_why(result.line,
+                         "the record's bytes, with the base added, run from %04X to %04X, "
+                         "above FFFF, where a load image ends",
+                         unsigned{result.first}, unsigned{result.last});
+  case failure::written_twice:
+    return written_twice_reason(result);
+  default:
+    break;
+  }
+  return where_and_why(result.line, "no record up to this line, where the data end, writes a byte");
+}
+
+// The first line, as it has always been.
+void put_first_line(const outcome &result, const command_line &line, std::FILE *messages) {
+  char text[128];
+  switch (result.status) {
+  case failure::input_open:
+    return put_message(messages, "Can't open input file ", line.input_name, " .\n");
+  case failure::output_open:
+  case failure::same_file:
+    return put_message(messages, "Can't open output file ", line.output_name, " .\n");
+  case failure::no_memory:
+    return put_message(messages, "No enough memory.\n");
+  case failure::not_intel_hex:
+  case failure::no_record:
+    return put_message(messages, "This file isn't intel hex file.\n");
+  case failure::read_error:
+    return put_message(messages, "File read error.\n");
+  case failure::write_error:
+    return put_message(messages, "File write error.\n");
+  case failure::seek_error:
+    return put_message(messages, "File seek error.\n");
+  case failure::no_data:
+    return put_message(messages, "This file holds no data.\n");
+  case failure::gap:
+    std::snprintf(text, sizeof text,
+                  "Gap or overlap at record address %04X (expected %04X); --place puts each "
+                  "record at its own address.\n",
+                  unsigned{result.address}, unsigned{result.expected});
+    break;
+  case failure::beyond_ffff:
+    std::snprintf(text, sizeof text, "Data at address %X lies beyond FFFF.\n",
+                  unsigned{result.address});
+    break;
+  case failure::written_twice:
+    std::snprintf(text, sizeof text, "Address %04X is written twice with different bytes.\n",
+                  unsigned{result.address});
+    break;
+  case failure::none:
+    return;
+  }
+  put_message(messages, text);
+}
+
+// The second line, and whose name it bears.
+void put_second_line(const outcome &result, const command_line &line, std::FILE *messages) {
+  const char *system_reason = std::strerror(result.error);
+  switch (result.status) {
+  case failure::none:
+  case failure::no_memory:
+    return;
+  case failure::input_open:
+  case failure::read_error:
+    return put_message(messages, "", line.input_name, where_and_why(0, "%s", system_reason).text);
+  case failure::output_open:
+  case failure::write_error:
+    return put_message(messages, "", line.output_name, where_and_why(0, "%s", system_reason).text);
+  case failure::seek_error:
+    return put_message(messages, "", line.output_name,
+                       where_and_why(0,
+                                     "%s: the output must be a file that pelmo can go back "
+                                     "into to fill in the end address; --place writes the "
+                                     "image in one go",
+                                     system_reason)
+                           .text);
+  case failure::same_file:
+    return put_message(messages, "", line.output_name,
+                       where_and_why(0, "this is the input file itself, by this name or a link, "
+                                        "and writing it would destroy the input")
+                           .text);
+  default:
+    return put_message(messages, "", line.input_name, input_reason(result).text);
+  }
+}
+
+// An answer on standard output; one that cannot be written out is a failure.
+int answer(std::FILE *answers, std::FILE *messages, const char *text, const char *variable = "",
+           const char *rest = "") {
+  put_message(answers, text, variable, rest);
+  if (std::ferror(answers) || std::fflush(answers) != 0) {
+    put_message(messages, "File write error.\n");
+    return 1;
+  }
+  return 0;
+}
+
+} // namespace
+
+int answer_request(const command_line &line, std::FILE *answers, std::FILE *messages) {
+  switch (line.asked) {
+  case request::help:
+    return answer(answers, messages, HELP_TEXT);
+  case request::version:
+    return answer(answers, messages, "pelmo " PELMO_VERSION "\n");
+  case request::usage:
+    put_message(messages, "", version_ident + 4, "\nUsage:PELMO HEX_File Output_File\n");
+    return 1;
+  case request::refused:
+  case request::convert:
+    break;
+  }
+  put_message(messages, line.message.text, line.message.variable, line.message.rest);
+  return 1;
+}
+
+int report(const outcome &result, const command_line &line, std::FILE *answers,
+           std::FILE *messages) {
+  if (result.status != failure::none) {
+    put_first_line(result, line, messages);
+    put_second_line(result, line, messages);
+    return 1;
+  }
+  if (!line.verbose)
+    return 0;
+  const image_summary &image = result.image;
+  char text[128];
+  std::snprintf(text, sizeof text, ": %04X-%04X, %" PRIu64 " byte%s, run at %04X\n",
+                unsigned{image.start}, unsigned{image.end}, image.data_bytes,
+                image.data_bytes == 1 ? "" : "s", unsigned{image.exec});
+  return answer(answers, messages, "", line.output_name, text);
+}

@@ -1,0 +1,65 @@
+// The output file: one buffer over a file descriptor, written out when full and at the
+// close, and the header that every load image starts with.
+#include "output_file.h"
+
+#include "file_name.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+// Out of line: it runs once a buffer, and inlined its loop would weigh on every record.
+[[gnu::noinline]] bool flush_output(output_file &output) {
+  const unsigned char *from = output.data;
+  const unsigned char *end = output.data + output.filled;
+  output.filled = 0;
+  while (!output.failed && from < end) {
+    const long wrote =
+        static_cast<long>(::write(output.fd, from, static_cast<unsigned>(end - from)));
+    if (wrote < 0 && errno == EINTR)
+      continue;
+    // A write that takes nothing would loop for ever; count it as a failure, with no
+    // reason of the system's but a fault of the device.
+    output.failed = wrote <= 0;
+    if (output.failed)
+      output.error = wrote < 0 ? errno : EIO;
+    from += wrote > 0 ? wrote : 0;
+    output.flushed += wrote > 0 ? static_cast<std::uint64_t>(wrote) : 0;
+  }
+  return !output.failed;
+}
+
+bool open_output(output_file &output, const char *path) {
+  output.failed = false;
+  output.error = 0;
+  output.filled = 0;
+  output.flushed = 0;
+  output.fd = open_file(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  return output.fd >= 0;
+}
+
+bool close_output(output_file &output) {
+  if (output.fd < 0)
+    return false;
+  const bool flushed = flush_output(output);
+  const bool closed = ::close(output.fd) == 0;
+  if (flushed && !closed)
+    output.error = errno;
+  output.fd = -1;
+  return flushed && closed;
+}
+
+bool write_header(output_file &output, std::uint16_t start_address, std::uint16_t end_address,
+                  std::uint16_t exec_address) {
+  if (!reserve(output, HEADER_SIZE))
+    return false;
+  output.data[output.filled++] = LOAD_IMAGE_TYPE;
+  put_word(output, start_address);
+  put_word(output, end_address);
+  put_word(output, exec_address);
+  return true;
+}

@@ -1,0 +1,167 @@
+// The --place image: a map of the bytes placed, one bit a byte, so that a record that
+// lands where nothing was before goes straight into memory after one look at the map,
+// and only one that lands on placed bytes is compared byte by byte.
+#include "placed_image.h"
+
+#include "hex_digits.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+void clear_placed_image(placed_image &image) {
+  if (image.placed) {
+    std::memset(image.memory + image.lowest, 0, std::size_t{image.highest} - image.lowest + 1u);
+    std::fill(image.written + image.lowest / 64, image.written + image.highest / 64 + 1, 0);
+  }
+  image.placed = false;
+  image.lowest = 0;
+  image.highest = 0;
+}
+
+namespace {
+
+// Calls visit(word, bits) for each word of the map that the bytes from from to last
+// stand in, with the bits that stand for them; a record's bytes span one to five words.
+template <typename Visit> void for_each_word(unsigned from, unsigned last, Visit visit) {
+  std::uint64_t bits = ~std::uint64_t{0} << (from % 64);
+  for (unsigned word = from / 64; word < last / 64; ++word) {
+    visit(word, bits);
+    bits = ~std::uint64_t{0};
+  }
+  visit(last / 64, bits & ~std::uint64_t{0} >> (63 - last % 64));
+}
+
+bool any_placed(const placed_image &image, unsigned from, unsigned last) {
+  std::uint64_t seen = 0;
+  for_each_word(from, last,
+                [&](unsigned word, std::uint64_t bits) { seen |= image.written[word] & bits; });
+  return seen != 0;
+}
+
+void mark_placed(placed_image &image, unsigned from, unsigned last) {
+  for_each_word(from, last,
+                [&](unsigned word, std::uint64_t bits) { image.written[word] |= bits; });
+}
+
+bool was_placed(const placed_image &image, unsigned address) {
+  return (image.written[address / 64] >> (address % 64) & 1) != 0;
+}
+
+// Bytes that land where some were placed before: each must be the byte already there.
+// Returns false, with the first that is not in refused, and then places none. Out of
+// line, so that the common path does without its room on the stack.
+[[gnu::noinline]] bool place_over(placed_image &image, unsigned address, const char *text,
+                                  unsigned count, place_refusal &refused) {
+  unsigned char bytes[255];
+  hex_bytes(text, bytes, count);
+  for (unsigned k = 0; k < count; ++k)
+    if (was_placed(image, address + k) && image.memory[address + k] != bytes[k]) {
+      refused = {address + k, bytes[k], image.memory[address + k]};
+      return false;
+    }
+  std::memcpy(image.memory + address, bytes, count);
+  return true;
+}
+
+} // namespace
+
+place_result place_data_bytes(placed_image &image, std::uint32_t address, const char *text,
+                              unsigned count, place_refusal &refused) {
+  if (count == 0)
+    return place_result::done;
+  if (address >= MEMORY_SIZE) {
+    refused.address = address;
+    return place_result::beyond_ffff;
+  }
+  // The bytes below 10000 come first in the file, so a conflict among them is the first
+  // refusal even when the record runs on beyond FFFF.
+  const auto inside = static_cast<unsigned>(std::min<std::size_t>(count, MEMORY_SIZE - address));
+  const unsigned last = address + inside - 1u;
+  // Nearly always the bytes land where none was before, and go straight into memory.
+  if (!any_placed(image, address, last))
+    hex_bytes(text, image.memory + address, inside);
+  else if (!place_over(image, address, text, inside, refused))
+    return place_result::written_twice;
+  mark_placed(image, address, last);
+  const auto low = static_cast<std::uint16_t>(address);
+  const auto high = static_cast<std::uint16_t>(last);
+  image.lowest = image.placed && image.lowest < low ? image.lowest : low;
+  image.highest = image.placed && image.highest > high ? image.highest : high;
+  image.placed = true;
+  if (inside < count) {
+    refused.address = static_cast<std::uint32_t>(MEMORY_SIZE);
+    return place_result::beyond_ffff;
+  }
+  return place_result::done;
+}
+
+bool write_placed_image(output_file &output, const placed_image &image,
+                        std::uint16_t exec_address) {
+  if (!write_header(output, image.lowest, image.highest, exec_address))
+    return false;
+  const unsigned char *from = image.memory + image.lowest;
+  const unsigned char *end = image.memory + image.highest + 1;
+  while (from < end) {
+    const std::size_t piece =
+        std::min(static_cast<std::size_t>(end - from), OUTPUT_BUFFER_SIZE - output.filled);
+    std::memcpy(output.data + output.filled, from, piece);
+    output.filled += piece;
+    from += piece;
+    if (!reserve(output, 1))
+      return false;
+  }
+  return true;
+}
+
+std::uint32_t extended_base(record_fields fields, const char *data, std::uint32_t base) {
+  const unsigned value = fields.count >= 2   ? hex_word(data)
+                         : fields.count == 1 ? hex_byte(data) << 8
+                                             : 0;
+  if (fields.type == 2)
+    return std::uint32_t{value} << 4;
+  if (fields.type == 4)
+    return std::uint32_t{value} << 16;
+  return base;
+}
+
+bool refuse_placement(place_result refusal, const place_refusal &refused, std::uint32_t first,
+                      unsigned count, outcome &result) {
+  result.status =
+      refusal == place_result::written_twice ? failure::written_twice : failure::beyond_ffff;
+  result.address = refused.address;
+  result.byte = refused.byte;
+  result.earlier_byte = refused.earlier_byte;
+  result.first = first;
+  result.last = first + count - 1;
+  return false;
+}
+
+bool finish_image(placed_run &run, outcome &result) {
+  if (!run.image.placed) {
+    result.status = failure::no_data;
+    return false;
+  }
+  if (!open_output(run.output, run.output_name)) {
+    result.status = failure::output_open;
+    result.error = errno;
+    return false;
+  }
+  const placed_image &image = run.image;
+  const std::uint16_t exec = run.exec_given ? run.exec_address : image.lowest;
+  result.image = {image.lowest, image.highest, exec,
+                  std::uint64_t{image.highest} - image.lowest + 1};
+  const bool written = write_placed_image(run.output, image, exec);
+  if (close_output(run.output) && written)
+    return true;
+  return write_failed(result, run.output);
+}
+
+bool take_record(first_writer_search &search, record_fields fields, const char *, outcome &) {
+  const std::uint32_t first = search.base + fields.address;
+  if (search.address < first || search.address - first >= fields.count)
+    return true;
+  search.line = last_line(search.input);
+  // Found: the walk goes no further.
+  return false;
+}

@@ -1,0 +1,113 @@
+// The image under --place: each record's bytes at their own address in a 64 KiB memory,
+// which goes out whole once the input has been read; and the search of the input, after
+// a refusal, for the record that wrote a byte first.
+#pragma once
+
+#include "line_reader.h"
+#include "outcome.h"
+#include "output_file.h"
+#include "record_line.h"
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr std::size_t MEMORY_SIZE = std::size_t{1} << 16;
+
+// The 64 KiB of memory that records are placed into, each byte at its own address, and
+// which of its bytes were placed; the image is what lies from the lowest placed byte to
+// the highest, the holes between them 00. Kept in static storage: 72 KiB.
+struct placed_image {
+  bool placed = false;
+  std::uint16_t lowest = 0;
+  std::uint16_t highest = 0;
+  unsigned char memory[MEMORY_SIZE];
+  std::uint64_t written[MEMORY_SIZE / 64]; // bit a % 64 of word a / 64: byte a was placed
+};
+
+// Empties the image for a new run; only what the last run placed needs clearing.
+void clear_placed_image(placed_image &image);
+
+enum class place_result { done, beyond_ffff, written_twice };
+
+// The first byte that could not be placed: its address (one above FFFF, or one that
+// already holds another value), and for the latter its value and the one already there.
+struct place_refusal {
+  std::uint32_t address = 0;
+  unsigned byte = 0;
+  unsigned earlier_byte = 0;
+};
+
+// Places count bytes, decoded from the digit pairs at text, from address on. A byte may
+// land where one of the same value already is. A refusal is filled in on failure.
+place_result place_data_bytes(placed_image &image, std::uint32_t address, const char *text,
+                              unsigned count, place_refusal &refused);
+
+// Writes the whole load image of what was placed, which must be something.
+bool write_placed_image(output_file &output, const placed_image &image, std::uint16_t exec_address);
+
+// The upper address bits that an extended address record sets: type 02 a segment, type
+// 04 the upper 16 bits; other types leave base as it is. The value is the first two data
+// bytes, high byte first; a byte the count does not cover reads 0.
+std::uint32_t extended_base(record_fields fields, const char *data, std::uint32_t base);
+
+// The --place run: the output is opened only in finish_image, once the image is whole,
+// so that a refused input leaves no output file.
+struct placed_run {
+  placed_image &image;
+  output_file &output;
+  const char *output_name;
+  bool exec_given;
+  std::uint16_t exec_address;
+  std::uint32_t base = 0;
+};
+
+inline void take_address_record(placed_run &run, record_fields fields, const char *data) {
+  run.base = extended_base(fields, data, run.base);
+}
+
+// Fills in why a record could not be placed. Out of line: it runs once a run.
+bool refuse_placement(place_result refusal, const place_refusal &refused, std::uint32_t first,
+                      unsigned count, outcome &result);
+
+// Inline: it runs once a record, inside the record loop.
+inline bool take_record(placed_run &run, record_fields fields, const char *data, outcome &result) {
+  const std::uint32_t first = run.base + fields.address;
+  place_refusal refused;
+  const place_result placed = place_data_bytes(run.image, first, data, fields.count, refused);
+  return placed == place_result::done ||
+         refuse_placement(placed, refused, first, fields.count, result);
+}
+
+inline bool take_first_record(placed_run &run, record_fields fields, const char *data,
+                              outcome &result) {
+  return take_record(run, fields, data, result);
+}
+
+bool finish_image(placed_run &run, outcome &result);
+
+// A second walk of the input, after a refusal of a byte written twice: the line of the
+// first record whose bytes cover the address (0 while none has), with the bases the
+// placed run used.
+struct first_writer_search {
+  const input_file &input;
+  std::uint32_t address;
+  std::uint32_t base = 0;
+  std::size_t line = 0;
+};
+
+inline void take_address_record(first_writer_search &search, record_fields fields,
+                                const char *data) {
+  search.base = extended_base(fields, data, search.base);
+}
+
+bool take_record(first_writer_search &search, record_fields fields, const char *data,
+                 outcome &result);
+
+inline bool take_first_record(first_writer_search &search, record_fields fields, const char *data,
+                              outcome &result) {
+  return take_record(search, fields, data, result);
+}
+
+inline bool finish_image(first_writer_search &, outcome &) {
+  return true;
+}
