@@ -1,0 +1,181 @@
+// The messages of failures, end to end: each failure's fixed first line, then a second
+// line that names the file and, for a failure of a line of the input, the line's number
+// as editors read it (NAME:LINE: reason.), with the reason in words.
+#include "run_program.h"
+#include "test_data.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
+const std::string END_RECORD = ":00000001FF\n";
+
+// The input is given to the program by name, or (through_a_pipe) as /dev/stdin fed by a
+// pipe, which cannot be read a second time.
+struct failure_case {
+  const char *name;
+  std::string input;
+  std::vector<std::string> options;
+  std::string first_line;
+  unsigned line; // of the input; 0: the failure is the file's as a whole
+  std::string reason;
+  bool through_a_pipe = false;
+};
+
+void PrintTo(const failure_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+std::string crlf(std::string text) {
+  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+    text.insert(at, "\r");
+  return text;
+}
+
+// A record line of `length` characters before its line end: the record, then filler
+// after its checksum.
+std::string record_of_length(unsigned address, const std::string &data, std::size_t length) {
+  std::string line = record(address, 0, data);
+  line.pop_back();
+  return line + std::string(length - line.size(), '7') + "\n";
+}
+
+class FailureMessage : public ::testing::TestWithParam<failure_case> {};
+
+TEST_P(FailureMessage, IsTheFirstLineThenWhereAndWhy) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), test.input);
+  std::vector<std::string> args = test.options;
+  args.insert(args.end(), {test.through_a_pipe ? "/dev/stdin" : "in.hex", "out.bin"});
+  program_result result;
+  if (test.through_a_pipe) {
+    std::vector<std::string> words = {"sh", "-c", "cat in.hex | \"$@\"", "sh"};
+    const auto pelmo = wrapped_command(PELMO_PATH, args);
+    words.insert(words.end(), pelmo.begin(), pelmo.end());
+    result = run_command(words, dir.path);
+  } else {
+    result = run_program(PELMO_PATH, args, dir.path);
+  }
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  const message_lines message = split_message(result.err);
+  EXPECT_EQ(message.first, test.first_line);
+  const std::string opening = where(test.through_a_pipe ? "/dev/stdin" : "in.hex", test.line);
+  EXPECT_EQ(message.second.substr(0, opening.size()), opening) << message.second;
+  EXPECT_NE(message.second.find(test.reason), std::string::npos) << message.second;
+  EXPECT_EQ(message.second.substr(message.second.size() - 2), ".\n") << message.second;
+  EXPECT_EQ(message.rest, "");
+}
+
+const std::string AB = record(0xC000, 0, "AB");
+const std::string LONG_RECORD = record_of_length(0xC002, "C", 1023);
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, FailureMessage,
+    ::testing::Values(
+        failure_case{"empty_line", AB + "\n" + END_RECORD, {}, NOT_INTEL_HEX, 2, "an empty line"},
+        failure_case{"empty_line_in_a_cr_lf_file",
+                     crlf(AB + record(0xC002, 0, "C") + "\n" + END_RECORD),
+                     {},
+                     NOT_INTEL_HEX,
+                     3,
+                     "an empty line"},
+        failure_case{"line_without_its_mark",
+                     AB + "; the end\n" + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     2,
+                     "does not begin with ':'"},
+        failure_case{"line_too_short_for_its_fields",
+                     ":02C0\n",
+                     {},
+                     NOT_INTEL_HEX,
+                     1,
+                     "holds 5 characters, too few for a record's mark, byte count, address and "
+                     "type (9)"},
+        failure_case{"record_too_short_for_its_count_in_a_cr_lf_file",
+                     crlf(AB + ":10C00200AABB\n" + END_RECORD),
+                     {},
+                     NOT_INTEL_HEX,
+                     2,
+                     "its byte count 10 (16 bytes) needs 41 characters up to its last data digit, "
+                     "and the line holds 13"},
+        failure_case{"mark_after_the_data_digits",
+                     AB + ":0100020043BA:\n",
+                     {},
+                     NOT_INTEL_HEX,
+                     2,
+                     "two records run together on one line, as when lines end in a carriage "
+                     "return alone"},
+        failure_case{"lines_ending_in_cr_alone_are_line_1",
+                     ":0200000041427B\r:0100020043BA\r:00000001FF\r",
+                     {},
+                     NOT_INTEL_HEX,
+                     1,
+                     "two records run together"},
+        // The rest of the line is a line of its own for the reader, but not for the count.
+        failure_case{"rest_of_a_line_longer_than_1023_characters",
+                     AB + record_of_length(0xC002, "C", 1100) + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     2,
+                     "longer than 1022 characters"},
+        failure_case{"line_after_a_long_line_whose_rest_is_a_record",
+                     AB + LONG_RECORD.substr(0, 1023) + record(0xC003, 0, "D") + "\n" + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     3,
+                     "an empty line"},
+        failure_case{"empty_file", "", {}, NOT_INTEL_HEX, 0, "ends before its first record line"},
+        failure_case{"address_records_only",
+                     ":020000040000FA\n:04000003000000C039\n:020000020000FC\n",
+                     {},
+                     NOT_INTEL_HEX,
+                     3,
+                     "all address records"},
+        failure_case{"gap",
+                     crlf(AB + record(0xC002, 0, "C") + ":020000040000FA\n" +
+                          record(0xC100, 0, "D") + END_RECORD),
+                     {},
+                     "Gap or overlap at record address C100 (expected C003); --place puts each "
+                     "record at its own address.\n",
+                     4,
+                     "the record starts at C100, but the image has reached C003"},
+        failure_case{"beyond_ffff",
+                     AB + ":020000040002F8\n" + record(0x8000, 0, "XY") + END_RECORD,
+                     {"--place"},
+                     "Data at address 28000 lies beyond FFFF.\n",
+                     3,
+                     "run from 28000 to 28001"},
+        failure_case{"written_twice_names_the_line_that_wrote_first",
+                     record(0xC010, 0, "Z") + AB + record(0xC020, 0, "Y") + record(0xC001, 0, "C"),
+                     {"--place"},
+                     "Address C001 is written twice with different bytes.\n",
+                     4,
+                     "this record writes 43 at C001, where line 2 wrote 42"},
+        failure_case{"written_twice_through_a_pipe_has_no_first_line",
+                     record(0xC010, 0, "Z") + AB + record(0xC020, 0, "Y") + record(0xC001, 0, "C"),
+                     {"--place"},
+                     "Address C001 is written twice with different bytes.\n",
+                     4,
+                     "this record writes 43 at C001, over the 42 an earlier record wrote",
+                     true},
+        failure_case{
+            "line_numbers_through_a_pipe", AB + "\n", {}, NOT_INTEL_HEX, 2, "an empty line", true},
+        // The first record's count of 0 is no stop; the next record's is.
+        failure_case{"no_data",
+                     ":020000040000FA\n" + END_RECORD + END_RECORD + AB,
+                     {"--place"},
+                     "This file holds no data.\n",
+                     3,
+                     "where the data end"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
