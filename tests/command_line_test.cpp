@@ -84,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                  image(0x8000, "ABC", 0xBEEF)),
         converts("exec_of_four_digits", {"-p", "--exec", "ffff", "in.hex", "out.bin"},
                  image(0x8000, "ABC", 0xFFFF)),
+        converts("exec_with_leading_zeros_and_no_0x", {"-p", "-x", "0123", "in.hex", "out.bin"},
+                 image(0x8000, "ABC", 0x0123)),
         converts("names_after_the_end_of_the_options", {"-p", "--", "-p.hex", "out.bin"}, PLACED),
         converts("names_after_the_second_are_ignored", {"-p", "in.hex", "out.bin", "third"},
                  PLACED),
@@ -106,6 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "Unknown option -z.\n"),
         refuses("place_given_a_value", {"--place=yes", "in.hex", "out.bin"},
                 "Option --place takes no value.\n"),
+        refuses("help_given_a_value", {"--help=1", "in.hex", "out.bin"},
+                "Option --help takes no value.\n"),
+        refuses("version_given_a_value", {"--version=1", "in.hex", "out.bin"},
+                "Option --version takes no value.\n"),
+        refuses("verbose_given_a_value", {"--verbose=1", "in.hex", "out.bin"},
+                "Option --verbose takes no value.\n"),
         refuses("exec_without_its_value", {"in.hex", "out.bin", "--exec"},
                 "Option --exec needs an address.\n"),
         refuses("short_exec_without_its_value", {"in.hex", "out.bin", "-x"},
@@ -114,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         bad_exec("exec_of_five_digits", "12345"), bad_exec("exec_0x_and_five_digits", "0x12345"),
         bad_exec("exec_not_a_digit", "G000"), bad_exec("exec_negative", "-1"),
         bad_exec("exec_blank_before", " 80"), bad_exec("exec_blank_after", "80 "),
-        bad_exec("exec_0x_twice", "0x0x1"), bad_exec("exec_with_a_suffix", "8000h")),
+        bad_exec("exec_0x_twice", "0x0x1"), bad_exec("exec_with_a_suffix", "8000h"),
+        bad_exec("exec_x_in_second_place_without_a_leading_0", "1x23")),
     [](const auto &info) { return std::string(info.param.name); });
 
 // --exec sets the execution address in the default mode too.
@@ -163,6 +172,71 @@ TEST(Version, IsTheProjectsVersion) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out, "pelmo " PELMO_VERSION "\n");
+}
+
+// --verbose: after a success, one line on standard output with the output's name, the
+// start, end and execution addresses and the number of data bytes; nothing else.
+struct verbose_case {
+  const char *name;
+  std::string input;
+  std::vector<std::string> options;
+  std::string line;
+};
+
+void PrintTo(const verbose_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class Verbose : public ::testing::TestWithParam<verbose_case> {};
+
+TEST_P(Verbose, PrintsOneLineAfterTheConversion) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), test.input);
+  std::vector<std::string> args = test.options;
+  args.insert(args.end(), {"in.hex", "out.bin"});
+  const auto result = run_program(PELMO_PATH, args, dir.path);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, test.line);
+  EXPECT_TRUE(file_exists(dir.file("out.bin")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Summary, Verbose,
+    ::testing::Values(
+        verbose_case{"default_mode",
+                     record(0xC000, 0, std::string(48, 'A')) + END_RECORD,
+                     {"--verbose"},
+                     "out.bin: C000-C02F, 48 bytes, run at C000\n"},
+        verbose_case{"one_byte",
+                     record(0x0100, 0, "A") + END_RECORD,
+                     {"-v"},
+                     "out.bin: 0100-0100, 1 byte, run at 0100\n"},
+        verbose_case{"no_data", END_RECORD, {"-v"}, "out.bin: 0000-FFFF, 0 bytes, run at 0000\n"},
+        verbose_case{"placed_with_exec",
+                     OUT_OF_ORDER,
+                     {"-p", "-x", "8001", "-v"},
+                     "out.bin: 8000-8002, 3 bytes, run at 8001\n"},
+        // The count is the file's: it goes on past 64 KiB where the address wraps.
+        verbose_case{"more_than_64_kib",
+                     [] {
+                       std::string input;
+                       for (unsigned address = 0; address < 0x10010; address += 16)
+                         input += record(address & 0xFFFF, 0, std::string(16, 'Z'));
+                       return input;
+                     }(),
+                     {"-v"},
+                     "out.bin: 0000-000F, 65552 bytes, run at 0000\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Verbose, PrintsNothingOnStandardOutputAfterAFailure) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), OUT_OF_ORDER);
+  const auto result = run_program(PELMO_PATH, {"-v", "in.hex", "out.bin"}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err, "");
 }
 
 } // namespace

@@ -171,4 +171,27 @@ TEST(Answer, ThatCannotBeWrittenIsAWriteError) {
   }
 }
 
+// So is --verbose's line after a conversion: the image is whole, but the line the user
+// asked for is lost.
+TEST(Answer, VerboseLineThatCannotBeWrittenIsAWriteError) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), ":0200000041427B\n");
+  const std::string in = dir.file("in.hex");
+  const std::string out = dir.file("out.bin");
+  std::FILE *full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  std::FILE *messages = std::tmpfile();
+  ASSERT_NE(messages, nullptr);
+  const char *argv[] = {"pelmo", "-v", in.c_str(), out.c_str()};
+  const int status = run_conversion(4, argv, full, messages);
+  std::fclose(full);
+  std::rewind(messages);
+  char text[64] = {};
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, messages);
+  std::fclose(messages);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(std::string(text, got), "File write error.\n");
+  EXPECT_EQ(read_file(out), image(0, "AB"));
+}
+
 } // namespace
