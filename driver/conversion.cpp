@@ -53,8 +53,8 @@ std::size_t first_writer_line(char *line_buffer, std::uint32_t address, std::siz
 outcome convert_placed(const command_line &line, char *line_buffer) {
   outcome result;
   clear_placed_image(placed_memory);
-  placed_run run{placed_memory, output_stream, line.output_name, line.exec_given,
-                 line.exec_address};
+  placed_run run{placed_memory,    input_stream,    output_stream,
+                 line.output_name, line.exec_given, line.exec_address};
   walk_records(input_stream, line_buffer, run, result);
   if (result.status == failure::written_twice)
     result.earlier_line = first_writer_line(line_buffer, result.address, result.line);

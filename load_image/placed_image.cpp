@@ -142,6 +142,7 @@ bool finish_image(placed_run &run, outcome &result) {
     result.status = failure::no_data;
     return false;
   }
+  close_input(run.input);
   if (!open_output(run.output, run.output_name)) {
     result.status = failure::output_open;
     result.error = errno;

@@ -51,9 +51,11 @@ bool write_placed_image(output_file &output, const placed_image &image, std::uin
 std::uint32_t extended_base(record_fields fields, const char *data, std::uint32_t base);
 
 // The --place run: the output is opened only in finish_image, once the image is whole,
-// so that a refused input leaves no output file.
+// so that a refused input leaves no output file; the input, read through by then, is
+// closed first and gives its descriptor back.
 struct placed_run {
   placed_image &image;
+  input_file &input;
   output_file &output;
   const char *output_name;
   bool exec_given;

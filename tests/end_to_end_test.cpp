@@ -344,6 +344,18 @@ TEST(CommandLine, InputOnDescriptorZero) {
   EXPECT_EQ(read_file(dir.file("out.bin")), image(0xC000, "AB"));
 }
 
+// Under --place the input is closed before the output is opened, so with standard
+// input closed both take descriptor 0 in turn.
+TEST(CommandLine, PlacedOutputOnDescriptorZero) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0xC002, 0, "C") + record(0xC000, 0, "AB") + END_RECORD);
+  const auto result = run_program(PELMO_PATH, {"-p", "in.hex", "out.bin"}, dir.path, {},
+                                  standard_input::closed);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(read_file(dir.file("out.bin")), image(0xC000, "ABC"));
+}
+
 TEST(CommandLine, NewOutputTakesReadAndWriteLessTheUmask) {
   temp_dir dir;
   write_file(dir.file("in.hex"), END_RECORD);

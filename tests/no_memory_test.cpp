@@ -1,5 +1,6 @@
 // The run's answer to an exhausted heap, in-process: this program's own calloc fails
-// the line buffer's allocation while the test asks it to.
+// the line buffer's allocation, and its own malloc the copy of the argument words,
+// while the test asks it to.
 #include "conversion.h"
 #include "record_walk.h"
 #include "test_files.h"
@@ -13,9 +14,21 @@
 // The C library's own allocator, under its internal name.
 // NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" void *__libc_calloc(std::size_t count, std::size_t size);
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+extern "C" void *__libc_malloc(std::size_t size);
 
 namespace {
 bool fail_line_buffer = false;
+bool fail_next_malloc = false;
+} // namespace
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+extern "C" void *malloc(std::size_t size) {
+  if (fail_next_malloc) {
+    fail_next_malloc = false;
+    return nullptr;
+  }
+  return __libc_malloc(size);
 }
 
 extern "C" void *
@@ -46,6 +59,27 @@ TEST(NoMemory, ForTheLineBufferEndsTheRunWithItsMessage) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(std::string(text, got), "No enough memory.\n");
   EXPECT_EQ(read_file(out), "") << "the output was opened, and closed again";
+}
+
+// The words are copied before anything else is done, as the first allocation of the run.
+TEST(NoMemory, ForTheArgumentWordsEndsTheRunWithItsMessage) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), ":00000001FF\n");
+  const std::string in = dir.file("in.hex");
+  const std::string out = dir.file("out.bin");
+  const char *argv[] = {"pelmo", in.c_str(), out.c_str()};
+  std::FILE *messages = std::tmpfile();
+  ASSERT_NE(messages, nullptr);
+  fail_next_malloc = true;
+  const int status = run_conversion(3, argv, stdout, messages);
+  fail_next_malloc = false;
+  std::rewind(messages);
+  char text[64] = {};
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, messages);
+  std::fclose(messages);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(std::string(text, got), "No enough memory.\n");
+  EXPECT_FALSE(file_exists(out)) << "no file is opened";
 }
 
 } // namespace

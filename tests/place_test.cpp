@@ -156,6 +156,36 @@ INSTANTIATE_TEST_SUITE_P(
                       record(0x41FE, 0, "Z") + record(0x4100, 0, std::string(255, 'Y')) +
                           END_RECORD,
                       "41FE"),
+        // A record over two words of the map, then other bytes in the first of them: the
+        // first word of a span is marked and looked at like the others.
+        written_twice("conflict_in_the_first_word_a_record_spans",
+                      record(0xC038, 0, "ABCDEFGHIJKLMNOP") + record(0xC03A, 0, "X") + END_RECORD,
+                      "C03A"),
+        // A record that fills a word from its first byte to its last marks both ends.
+        written_twice("conflict_at_the_first_byte_of_a_whole_word",
+                      record(0xC000, 0, std::string(64, 'W')) + record(0xC000, 0, "X") +
+                          END_RECORD,
+                      "C000"),
+        written_twice("conflict_at_the_last_byte_of_a_whole_word",
+                      record(0xC000, 0, std::string(64, 'W')) + record(0xC03F, 0, "X") +
+                          END_RECORD,
+                      "C03F"),
+        // The same bytes again, by records of other lengths, each with placed bytes right
+        // after it: a comparison that looks past a record's end would refuse them.
+        places("same_bytes_again_by_records_of_other_lengths",
+               record(0x4000, 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ") + record(0x4002, 0, "CD") +
+                   record(0x4000, 0, "A") + record(0x4007, 0, "HIJKLMNOPQRS") +
+                   record(0x4018, 0, "YZ") + END_RECORD,
+               image(0x4000, "ABCDEFGHIJKLMNOPQRSTUVWXYZ")),
+        // A record of the most bytes over placed ones: the comparison's own buffer is full.
+        places("record_of_255_bytes_over_placed_ones",
+               record(0x4000, 0, bytes_from(3, 255)) + record(0x4000, 0, bytes_from(3, 255)) +
+                   END_RECORD,
+               image(0x4000, bytes_from(3, 255))),
+        written_twice("record_of_255_bytes_over_placed_ones_with_its_last_byte_other",
+                      record(0x4000, 0, bytes_from(3, 255)) +
+                          record(0x4000, 0, bytes_from(3, 254) + "\x01") + END_RECORD,
+                      "40FE"),
         places("bytes_beside_placed_ones_in_the_same_word",
                record(0x403F, 0, "A") + record(0x4041, 0, "C") + record(0x4040, 0, "B") +
                    END_RECORD,

@@ -194,4 +194,28 @@ TEST(Answer, VerboseLineThatCannotBeWrittenIsAWriteError) {
   EXPECT_EQ(read_file(out), image(0, "AB"));
 }
 
+// Runs one after another in one process start afresh: a run that stopped inside a
+// cluster of short options (-hp: -h answers before -p is read) leaves no option to the
+// next, whose file then shows by its gap whether a -p was carried over.
+TEST(InProcess, ARunStoppedInsideAClusterOfOptionsLeavesNothingToTheNext) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0xC002, 0, "C") + record(0xC000, 0, "AB"));
+  const std::string in = dir.file("in.hex");
+  const std::string out = dir.file("out.bin");
+  std::FILE *answers = std::tmpfile();
+  std::FILE *messages = std::tmpfile();
+  ASSERT_NE(answers, nullptr);
+  ASSERT_NE(messages, nullptr);
+  const char *help[] = {"pelmo", "-hp", in.c_str(), out.c_str()};
+  EXPECT_EQ(run_conversion(4, help, answers, messages), 0);
+  const char *plain[] = {"pelmo", in.c_str(), out.c_str()};
+  EXPECT_EQ(run_conversion(3, plain, answers, messages), 1);
+  std::rewind(messages);
+  char text[256] = {};
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, messages);
+  std::fclose(answers);
+  std::fclose(messages);
+  EXPECT_EQ(std::string(text, got).rfind("Gap or overlap at record address C000", 0), 0u) << text;
+}
+
 } // namespace
