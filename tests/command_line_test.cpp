@@ -153,7 +153,8 @@ TEST(Help, NamesEveryOptionOnStandardOutput) {
     EXPECT_EQ(result.status, 0) << option;
     EXPECT_EQ(result.err, "") << option;
     EXPECT_EQ(result.out.rfind("Usage: pelmo [OPTION]... HEX_FILE OUTPUT_FILE\n", 0), 0u);
-    for (const char *named : {"-p, --place", "-x, --exec ADDR", "-h, --help", "--version"})
+    for (const char *named :
+         {"-p, --place", "-x, --exec ADDR", "-v, --verbose", "-h, --help", "--version"})
       EXPECT_NE(result.out.find(named), std::string::npos) << named;
   }
 }
