@@ -90,6 +90,12 @@ compare one_name_after_the_options "$sdcc" --place in.hex
 compare placed_output_existing_and_refused \
   "printf ':0100000041BE\n:0100000042BD\n' > in.hex && echo earlier > out.bin" -p in.hex out.bin
 compare placed_beyond_ffff "printf ':020000040001F9\n:0100000041BE\n' > in.hex" -p in.hex out.bin
+compare verbose "cp '$root/examples/hello.hex' in.hex" --verbose in.hex out.bin
+compare verbose_placed "$sdcc" -pv in.hex out.bin
+compare placed_written_twice_names_the_first_line \
+  "printf ':0100000041BE\r\n:0100010042BD\r\n:0100000043BC\r\n' > in.hex" -p in.hex out.bin
+compare rest_of_a_long_line_is_in_its_line \
+  "printf ':0100000041BE\n:0100010042BD%01100d\n:00000001FF\n' 7 > in.hex" in.hex out.bin
 
 # File names of other scripts, inside code page 1252 (accented) and outside it
 # (Japanese, and an emoji, which UTF-16 writes as a surrogate pair).
