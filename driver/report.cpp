@@ -7,7 +7,6 @@
 #include "message.h"
 
 #include <cinttypes>
-#include <cstdarg>
 #include <cstring>
 
 namespace {
@@ -21,17 +20,15 @@ struct reason {
   char text[REASON_SIZE] = {};
 };
 
-[[gnu::format(printf, 2, 3)]] reason where_and_why(std::size_t line, const char *format, ...);
-
-reason where_and_why(std::size_t line, const char *format, ...) {
+// Each reason is a format and its values; one without values passes its text for "%s",
+// so that no text is ever taken as a format.
+template <typename... Values>
+reason where_and_why(std::size_t line, const char *format, Values... values) {
   reason made;
   int used = line ? std::snprintf(made.text, REASON_SIZE, ":%zu: ", line)
                   : std::snprintf(made.text, REASON_SIZE, ": ");
-  va_list values;
-  va_start(values, format);
-  used += std::vsnprintf(made.text + used, REASON_SIZE - static_cast<std::size_t>(used), format,
-                         values);
-  va_end(values);
+  used += std::snprintf(made.text + used, REASON_SIZE - static_cast<std::size_t>(used), format,
+                        values...);
   if (static_cast<std::size_t>(used) < REASON_SIZE - 2)
     std::memcpy(made.text + used, ".\n", 3);
   return made;
@@ -42,12 +39,13 @@ reason line_reason(const outcome &result) {
   const std::size_t line = result.line;
   switch (result.fault) {
   case line_fault::rest_of_long_line:
-    return where_and_why(line, "the line is longer than 1022 characters; it is read in pieces of "
-                               "1023, and a piece after the first is no record line");
+    return where_and_why(line, "%s",
+                         "the line is longer than 1022 characters; it is read in pieces of "
+                         "1023, and a piece after the first is no record line");
   case line_fault::empty:
-    return where_and_why(line, "an empty line stands where a record line should");
+    return where_and_why(line, "%s", "an empty line stands where a record line should");
   case line_fault::no_mark:
-    return where_and_why(line, "the line does not begin with ':', as a record line must");
+    return where_and_why(line, "%s", "the line does not begin with ':', as a record line must");
   case line_fault::short_of_fields:
     return where_and_why(line,
                          "the line holds %zu characters, too few for a record's mark, byte "
@@ -61,8 +59,9 @@ reason line_reason(const outcome &result) {
   case line_fault::mark_after_data:
     break;
   }
-  return where_and_why(line, "a ':' follows the data digits: two records run together on one line, "
-                             "as when lines end in a carriage return alone");
+  return where_and_why(line, "%s",
+                       "a ':' follows the data digits: two records run together on one line, "
+                       "as when lines end in a carriage return alone");
 }
 
 reason written_twice_reason(const outcome &result) {
@@ -82,8 +81,8 @@ reason input_reason(const outcome &result) {
     return line_reason(result);
   case failure::no_record:
     if (result.line == 0)
-      return where_and_why(0, "the input ends before its first record line");
-    return where_and_why(result.line,
+      return where_and_why(0, "%s", "the input ends before its first record line");
+    return where_and_why(result.line, "%s",
                          "the input ends after this line, and its records are all address "
                          "records, without data");
   case failure::gap:
@@ -101,7 +100,8 @@ reason input_reason(const outcome &result) {
   default:
     break;
   }
-  return where_and_why(result.line, "no record up to this line, where the data end, writes a byte");
+  return where_and_why(result.line, "%s",
+                       "no record up to this line, where the data end, writes a byte");
 }
 
 // The first line, as it has always been.
@@ -169,8 +169,9 @@ void put_second_line(const outcome &result, const command_line &line, std::FILE 
                            .text);
   case failure::same_file:
     return put_message(messages, "", line.output_name,
-                       where_and_why(0, "this is the input file itself, by this name or a link, "
-                                        "and writing it would destroy the input")
+                       where_and_why(0, "%s",
+                                     "this is the input file itself, by this name or a link, "
+                                     "and writing it would destroy the input")
                            .text);
   default:
     return put_message(messages, "", line.input_name, input_reason(result).text);

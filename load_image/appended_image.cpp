@@ -57,7 +57,7 @@ bool finish_image(appended_image &image, outcome &result) {
     return false;
   }
   // Everything before the end address's word has been written out by now.
-  result.image = {image.start_address, image.current_address, image.exec_address,
-                  image.output.flushed - HEADER_SIZE};
+  result.image = image_summary{image.start_address, image.current_address, image.exec_address,
+                               image.output.flushed - HEADER_SIZE};
   return true;
 }

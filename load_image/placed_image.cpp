@@ -150,8 +150,8 @@ bool finish_image(placed_run &run, outcome &result) {
   }
   const placed_image &image = run.image;
   const std::uint16_t exec = run.exec_given ? run.exec_address : image.lowest;
-  result.image = {image.lowest, image.highest, exec,
-                  std::uint64_t{image.highest} - image.lowest + 1};
+  result.image = image_summary{image.lowest, image.highest, exec,
+                               std::uint64_t{image.highest} - image.lowest + 1};
   const bool written = write_placed_image(run.output, image, exec);
   if (close_output(run.output) && written)
     return true;

@@ -349,8 +349,8 @@ TEST(CommandLine, InputOnDescriptorZero) {
 TEST(CommandLine, PlacedOutputOnDescriptorZero) {
   temp_dir dir;
   write_file(dir.file("in.hex"), record(0xC002, 0, "C") + record(0xC000, 0, "AB") + END_RECORD);
-  const auto result = run_program(PELMO_PATH, {"-p", "in.hex", "out.bin"}, dir.path, {},
-                                  standard_input::closed);
+  const auto result =
+      run_program(PELMO_PATH, {"-p", "in.hex", "out.bin"}, dir.path, {}, standard_input::closed);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(read_file(dir.file("out.bin")), image(0xC000, "ABC"));

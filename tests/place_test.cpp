@@ -163,12 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "C03A"),
         // A record that fills a word from its first byte to its last marks both ends.
         written_twice("conflict_at_the_first_byte_of_a_whole_word",
-                      record(0xC000, 0, std::string(64, 'W')) + record(0xC000, 0, "X") +
-                          END_RECORD,
+                      record(0xC000, 0, std::string(64, 'W')) + record(0xC000, 0, "X") + END_RECORD,
                       "C000"),
         written_twice("conflict_at_the_last_byte_of_a_whole_word",
-                      record(0xC000, 0, std::string(64, 'W')) + record(0xC03F, 0, "X") +
-                          END_RECORD,
+                      record(0xC000, 0, std::string(64, 'W')) + record(0xC03F, 0, "X") + END_RECORD,
                       "C03F"),
         // The same bytes again, by records of other lengths, each with placed bytes right
         // after it: a comparison that looks past a record's end would refuse them.
