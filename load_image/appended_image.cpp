@@ -5,6 +5,7 @@
 #include "hex_digits.h"
 
 #include <cerrno>
+#include <cstdio>
 #if defined(_WIN32)
 #include <io.h>
 #else
