@@ -19,8 +19,8 @@ constexpr std::size_t INPUT_BUFFER_SIZE = std::size_t{64} * 1024;
 // it knows of the piece it returned: `slow_mark` is the count of newlines just after it,
 // so that a later piece of the quick path, which always ends in a newline, shows by
 // having moved the count on. A line longer than a call can store comes back in pieces
-// that share its number; `cut_line` is the last line that was cut so, and `cut_pieces`
-// how many of its pieces were cut (all but its last).
+// that share its number; only the slow path cuts a line, so it alone knows whether a
+// piece was cut, and whether the piece before its own was.
 struct input_file {
   int fd = -1;
   bool ended = false;
@@ -32,10 +32,9 @@ struct input_file {
   std::size_t block_size = INPUT_BUFFER_SIZE; // 1 to INPUT_BUFFER_SIZE
   std::size_t newlines = 0;
   std::size_t slow_mark = SIZE_MAX;
-  bool slow_ended = false; // the slow path's piece ended in a newline
-  bool slow_cut = false;   // it filled the call before its newline
-  std::size_t cut_line = 0;
-  std::size_t cut_pieces = 0;
+  bool slow_ended = false;     // the slow path's piece ended in a newline
+  bool slow_cut = false;       // it filled the call before its newline
+  bool slow_continues = false; // it came right after a piece that was cut
   unsigned char data[INPUT_BUFFER_SIZE];
 };
 

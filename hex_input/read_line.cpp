@@ -84,25 +84,14 @@ bool take_whole_line(input_file &input, char *buffer, std::size_t room, std::siz
   return true;
 }
 
-// A piece that filled the call without meeting its newline: the rest of its line comes
-// back as pieces of their own, with the same number.
-void note_cut(input_file &input) {
-  const std::size_t line = input.newlines + 1;
-  if (input.cut_line != line) {
-    input.cut_line = line;
-    input.cut_pieces = 0;
-  }
-  ++input.cut_pieces;
-}
-
 void start(input_file &input) {
   input.ended = input.failed = false;
   input.error = 0;
   input.next = input.filled = input.next_cr = 0;
   input.block_size = INPUT_BUFFER_SIZE;
-  input.newlines = input.cut_line = input.cut_pieces = 0;
+  input.newlines = 0;
   input.slow_mark = SIZE_MAX;
-  input.slow_ended = input.slow_cut = false;
+  input.slow_ended = input.slow_cut = input.slow_continues = false;
 }
 
 } // namespace
@@ -155,9 +144,10 @@ char *read_line(char *buffer, std::size_t size, input_file &input, std::size_t *
   buffer[stored] = '\0';
   if (input.failed || (stored == 0 && !newline))
     return nullptr;
+  // The piece before this one was cut when it came from here and the count of newlines
+  // has not moved since.
+  input.slow_continues = input.slow_cut && input.newlines == input.slow_mark;
   input.slow_cut = !newline && stored == room;
-  if (input.slow_cut)
-    note_cut(input);
   input.newlines += newline;
   input.slow_mark = input.newlines;
   input.slow_ended = newline;
@@ -173,9 +163,9 @@ std::size_t last_line(const input_file &input) {
 }
 
 bool continues_a_line(const input_file &input) {
-  if (input.cut_line != last_line(input))
-    return false;
-  // A piece that filled the call was cut itself; the rest of a line follows a cut piece.
-  const bool cut_itself = input.newlines == input.slow_mark && input.slow_cut;
-  return input.cut_pieces > (cut_itself ? 1u : 0u);
+  if (input.newlines == input.slow_mark)
+    return input.slow_continues;
+  // A piece of the quick path continues a line only right after the cut piece, which
+  // its newline moved the count on from by one.
+  return input.slow_cut && input.newlines == input.slow_mark + 1;
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <tuple>
 #include <vector>
@@ -136,6 +138,119 @@ TEST(ReadLine, ReadErrorIsNotTheEnd) {
   EXPECT_EQ(read_line(buffer, sizeof buffer, input), nullptr);
   EXPECT_TRUE(input.failed);
   close_input(input);
+}
+
+// Each piece read_line returns, with the number of its line and whether it is the rest
+// of a line cut before it.
+struct numbered_piece {
+  std::string text;
+  std::size_t line;
+  bool continues;
+  bool operator==(const numbered_piece &other) const {
+    return text == other.text && line == other.line && continues == other.continues;
+  }
+};
+
+void PrintTo(const numbered_piece &piece, std::ostream *out) {
+  *out << '"' << piece.text << "\" line " << piece.line << (piece.continues ? " rest" : "");
+}
+
+std::vector<numbered_piece> numbered_pieces(const std::string &bytes, std::size_t size,
+                                            std::size_t block_size) {
+  temp_dir dir;
+  write_file(dir.file("in"), bytes);
+  static input_file input;
+  EXPECT_TRUE(open_input(input, dir.file("in").c_str()));
+  EXPECT_EQ(last_line(input), 0u) << "before the first piece";
+  input.block_size = block_size;
+  std::vector<char> buffer(size);
+  std::vector<numbered_piece> pieces;
+  std::size_t length = 0;
+  while (read_line(buffer.data(), size, input, &length))
+    pieces.push_back(
+        {std::string(buffer.data(), length), last_line(input), continues_a_line(input)});
+  if (!pieces.empty()) {
+    EXPECT_EQ(last_line(input), pieces.back().line) << "the end moves no count";
+  }
+  close_input(input);
+  return pieces;
+}
+
+struct numbering_case {
+  const char *name;
+  std::string bytes;
+  std::size_t size; // of the buffer: pieces of size - 1 characters at most
+  std::vector<numbered_piece> expected;
+};
+
+void PrintTo(const numbering_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class LineNumbers : public ::testing::TestWithParam<std::tuple<numbering_case, std::size_t>> {};
+
+TEST_P(LineNumbers, CountNewlinesAndKeepALinesNumberInEachPiece) {
+  const auto &[test, block_size] = GetParam();
+  EXPECT_EQ(numbered_pieces(test.bytes, test.size, block_size), test.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadLine, LineNumbers,
+    ::testing::Combine(
+        ::testing::Values(
+            numbering_case{
+                "first_and_last_line", "ab\ncd\n", 5, {{"ab", 1, false}, {"cd", 2, false}}},
+            numbering_case{
+                "last_line_without_newline", "ab\ncd", 5, {{"ab", 1, false}, {"cd", 2, false}}},
+            numbering_case{"empty_lines_and_cr_lf",
+                           "\r\n\n\r\n",
+                           5,
+                           {{"", 1, false}, {"", 2, false}, {"", 3, false}}},
+            // A piece that fills the buffer exactly leaves its newline to an empty rest.
+            numbering_case{"piece_exactly_full",
+                           "abcd\nef\n",
+                           5,
+                           {{"abcd", 1, false}, {"", 1, true}, {"ef", 2, false}}},
+            numbering_case{
+                "line_in_three_pieces",
+                "abcdefghij\nk\n",
+                5,
+                {{"abcd", 1, false}, {"efgh", 1, true}, {"ij", 1, true}, {"k", 2, false}}},
+            numbering_case{"last_line_exactly_full_without_newline",
+                           "ab\nabcd",
+                           5,
+                           {{"ab", 1, false}, {"abcd", 2, false}}},
+            numbering_case{
+                "cr_alone_is_one_line", "ab\rcd\ref\r", 5, {{"abcd", 1, false}, {"ef", 1, true}}},
+            numbering_case{"nothing_but_crs_is_no_line", "\r\r", 5, {}}),
+        ::testing::Values(INPUT_BUFFER_SIZE, 1, 3)),
+    [](const auto &info) {
+      return std::string(std::get<0>(info.param).name) + "_read_" +
+             std::to_string(std::get<1>(info.param));
+    });
+
+// Read again from the start, the count starts again too; a pipe cannot go back.
+TEST(ReadLine, RewindStartsTheCountAgain) {
+  temp_dir dir;
+  write_file(dir.file("in"), "ab\ncd\n");
+  static input_file input;
+  ASSERT_TRUE(open_input(input, dir.file("in").c_str()));
+  char buffer[16];
+  while (read_line(buffer, sizeof buffer, input))
+    ;
+  ASSERT_EQ(last_line(input), 2u);
+  ASSERT_TRUE(rewind_input(input));
+  EXPECT_EQ(last_line(input), 0u);
+  ASSERT_NE(read_line(buffer, sizeof buffer, input), nullptr);
+  EXPECT_EQ(std::string(buffer), "ab");
+  EXPECT_EQ(last_line(input), 1u);
+  close_input(input);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  input.fd = ends[0];
+  EXPECT_FALSE(rewind_input(input));
+  close_input(input);
+  close(ends[1]);
 }
 
 TEST(HexValue, DigitsOfBothCases) {
