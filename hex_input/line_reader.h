@@ -35,7 +35,8 @@ struct input_file {
   bool slow_ended = false;     // the slow path's piece ended in a newline
   bool slow_cut = false;       // it filled the call before its newline
   bool slow_continues = false; // it came right after a piece that was cut
-  unsigned char data[INPUT_BUFFER_SIZE];
+  // Aligned, so that memchr's cost does not move with the fields before the block.
+  alignas(64) unsigned char data[INPUT_BUFFER_SIZE];
 };
 
 // False, with errno set, when the file cannot be opened.
