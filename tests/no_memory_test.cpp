@@ -47,17 +47,13 @@ TEST(NoMemory, ForTheLineBufferEndsTheRunWithItsMessage) {
   const std::string in = dir.file("in.hex");
   const std::string out = dir.file("out.bin");
   const char *argv[] = {"pelmo", in.c_str(), out.c_str()};
-  std::FILE *messages = std::tmpfile();
-  ASSERT_NE(messages, nullptr);
+  const stream_file messages;
+  ASSERT_NE(messages.file, nullptr);
   fail_line_buffer = true;
-  const int status = run_conversion(3, argv, stdout, messages);
+  const int status = run_conversion(3, argv, stdout, messages.file);
   fail_line_buffer = false;
-  std::rewind(messages);
-  char text[64] = {};
-  const std::size_t got = std::fread(text, 1, sizeof text - 1, messages);
-  std::fclose(messages);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(std::string(text, got), "No enough memory.\n");
+  EXPECT_EQ(messages.text(), "No enough memory.\n");
   EXPECT_EQ(read_file(out), "") << "the output was opened, and closed again";
 }
 
@@ -68,17 +64,13 @@ TEST(NoMemory, ForTheArgumentWordsEndsTheRunWithItsMessage) {
   const std::string in = dir.file("in.hex");
   const std::string out = dir.file("out.bin");
   const char *argv[] = {"pelmo", in.c_str(), out.c_str()};
-  std::FILE *messages = std::tmpfile();
-  ASSERT_NE(messages, nullptr);
+  const stream_file messages;
+  ASSERT_NE(messages.file, nullptr);
   fail_next_malloc = true;
-  const int status = run_conversion(3, argv, stdout, messages);
+  const int status = run_conversion(3, argv, stdout, messages.file);
   fail_next_malloc = false;
-  std::rewind(messages);
-  char text[64] = {};
-  const std::size_t got = std::fread(text, 1, sizeof text - 1, messages);
-  std::fclose(messages);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(std::string(text, got), "No enough memory.\n");
+  EXPECT_EQ(messages.text(), "No enough memory.\n");
   EXPECT_FALSE(file_exists(out)) << "no file is opened";
 }
 

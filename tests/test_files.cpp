@@ -38,3 +38,20 @@ bool file_exists(const std::string &path) {
   return std::filesystem::symlink_status(path, ignored).type() !=
          std::filesystem::file_type::not_found;
 }
+
+stream_file::~stream_file() {
+  if (file)
+    std::fclose(file);
+}
+
+std::string stream_file::text() const {
+  std::string bytes;
+  if (!file)
+    return bytes;
+  std::fflush(file);
+  std::rewind(file);
+  char block[4096];
+  for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+    bytes.append(block, got);
+  return bytes;
+}

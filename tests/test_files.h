@@ -1,6 +1,7 @@
 // Temporary folders and whole-file reads and writes for the tests.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // A fresh folder under the system's temporary folder, removed with all it holds.
@@ -16,3 +17,15 @@ struct temp_dir {
 void write_file(const std::string &path, const std::string &bytes);
 std::string read_file(const std::string &path);
 bool file_exists(const std::string &path);
+
+// A nameless temporary file that an in-process run writes its messages (or answers) to,
+// closed with the object.
+struct stream_file {
+  std::FILE *file = std::tmpfile();
+  stream_file() = default;
+  ~stream_file();
+  stream_file(const stream_file &) = delete;
+  stream_file &operator=(const stream_file &) = delete;
+  // All that was written to it so far.
+  std::string text() const;
+};

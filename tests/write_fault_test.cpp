@@ -94,23 +94,19 @@ TEST_P(WriteFault, GivesThisStatusMessageAndOutput) {
   const std::string in = dir.file("in.hex");
   const std::string out = dir.file("out.bin");
   const char *argv[] = {"pelmo", in.c_str(), out.c_str()};
-  std::FILE *messages = std::tmpfile();
-  ASSERT_NE(messages, nullptr);
+  const stream_file messages;
+  ASSERT_NE(messages.file, nullptr);
   write_calls = 0;
   write_takes = test.takes;
   close_fails = test.close_fails;
-  const int status = run_conversion(3, argv, stdout, messages);
+  const int status = run_conversion(3, argv, stdout, messages.file);
   write_takes = nullptr;
   close_fails = false;
-  std::rewind(messages);
-  char text[512] = {};
-  const std::size_t got = std::fread(text, 1, sizeof text - 1, messages);
-  std::fclose(messages);
   EXPECT_LT(write_calls, MOST_WRITES) << "the run kept on writing";
   EXPECT_EQ(status, test.converts ? 0 : 1);
   // A write that takes nothing gives no reason of the system's; it counts as a fault of
   // the device, as the write and the close that fail here do.
-  EXPECT_EQ(std::string(text, got),
+  EXPECT_EQ(messages.text(),
             test.converts ? "" : "File write error.\n" + out + ": Input/output error.\n");
   const std::string written = read_file(out);
   if (test.all_bytes_out) {
@@ -157,17 +153,13 @@ TEST(Answer, ThatCannotBeWrittenIsAWriteError) {
   for (const char *option : {"--help", "--version"}) {
     std::FILE *full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
-    std::FILE *messages = std::tmpfile();
-    ASSERT_NE(messages, nullptr);
+    const stream_file messages;
+    ASSERT_NE(messages.file, nullptr);
     const char *argv[] = {"pelmo", option};
-    const int status = run_conversion(2, argv, full, messages);
+    const int status = run_conversion(2, argv, full, messages.file);
     std::fclose(full);
-    std::rewind(messages);
-    char text[64] = {};
-    const std::size_t got = std::fread(text, 1, sizeof text - 1, messages);
-    std::fclose(messages);
     EXPECT_EQ(status, 1) << option;
-    EXPECT_EQ(std::string(text, got), "File write error.\n") << option;
+    EXPECT_EQ(messages.text(), "File write error.\n") << option;
   }
 }
 
@@ -180,17 +172,13 @@ TEST(Answer, VerboseLineThatCannotBeWrittenIsAWriteError) {
   const std::string out = dir.file("out.bin");
   std::FILE *full = std::fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);
-  std::FILE *messages = std::tmpfile();
-  ASSERT_NE(messages, nullptr);
+  const stream_file messages;
+  ASSERT_NE(messages.file, nullptr);
   const char *argv[] = {"pelmo", "-v", in.c_str(), out.c_str()};
-  const int status = run_conversion(4, argv, full, messages);
+  const int status = run_conversion(4, argv, full, messages.file);
   std::fclose(full);
-  std::rewind(messages);
-  char text[64] = {};
-  const std::size_t got = std::fread(text, 1, sizeof text - 1, messages);
-  std::fclose(messages);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(std::string(text, got), "File write error.\n");
+  EXPECT_EQ(messages.text(), "File write error.\n");
   EXPECT_EQ(read_file(out), image(0, "AB"));
 }
 
@@ -202,20 +190,16 @@ TEST(InProcess, ARunStoppedInsideAClusterOfOptionsLeavesNothingToTheNext) {
   write_file(dir.file("in.hex"), record(0xC002, 0, "C") + record(0xC000, 0, "AB"));
   const std::string in = dir.file("in.hex");
   const std::string out = dir.file("out.bin");
-  std::FILE *answers = std::tmpfile();
-  std::FILE *messages = std::tmpfile();
-  ASSERT_NE(answers, nullptr);
-  ASSERT_NE(messages, nullptr);
+  const stream_file answers;
+  const stream_file messages;
+  ASSERT_NE(answers.file, nullptr);
+  ASSERT_NE(messages.file, nullptr);
   const char *help[] = {"pelmo", "-hp", in.c_str(), out.c_str()};
-  EXPECT_EQ(run_conversion(4, help, answers, messages), 0);
+  EXPECT_EQ(run_conversion(4, help, answers.file, messages.file), 0);
   const char *plain[] = {"pelmo", in.c_str(), out.c_str()};
-  EXPECT_EQ(run_conversion(3, plain, answers, messages), 1);
-  std::rewind(messages);
-  char text[256] = {};
-  const std::size_t got = std::fread(text, 1, sizeof text - 1, messages);
-  std::fclose(answers);
-  std::fclose(messages);
-  EXPECT_EQ(std::string(text, got).rfind("Gap or overlap at record address C000", 0), 0u) << text;
+  EXPECT_EQ(run_conversion(3, plain, answers.file, messages.file), 1);
+  const std::string text = messages.text();
+  EXPECT_EQ(text.rfind("Gap or overlap at record address C000", 0), 0u) << text;
 }
 
 } // namespace
