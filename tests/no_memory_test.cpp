@@ -41,24 +41,23 @@ calloc(std::size_t nmemb,
 
 namespace {
 
-TEST(NoMemory, ForTheLineBufferEndsTheRunWithItsMessage) {
-  temp_dir dir;
-  write_file(dir.file("in.hex"), ":00000001FF\n");
-  const std::string in = dir.file("in.hex");
-  const std::string out = dir.file("out.bin");
-  const char *argv[] = {"pelmo", in.c_str(), out.c_str()};
-  const stream_file messages;
-  ASSERT_NE(messages.file, nullptr);
-  fail_line_buffer = true;
-  const int status = run_conversion(3, argv, stdout, messages.file);
-  fail_line_buffer = false;
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(messages.text(), "No enough memory.\n");
-  EXPECT_EQ(read_file(out), "") << "the output was opened, and closed again";
+// Which allocation fails, and whether the output was opened (and closed again, empty)
+// before it. The words are copied before anything else is done, as the first
+// allocation of the run; the line buffer comes after both files are open.
+struct no_memory_case {
+  const char *name;
+  bool *fails;
+  bool output_opened;
+};
+
+void PrintTo(const no_memory_case &test, std::ostream *out) {
+  *out << test.name;
 }
 
-// The words are copied before anything else is done, as the first allocation of the run.
-TEST(NoMemory, ForTheArgumentWordsEndsTheRunWithItsMessage) {
+class NoMemory : public ::testing::TestWithParam<no_memory_case> {};
+
+TEST_P(NoMemory, EndsTheRunWithItsMessage) {
+  const auto &test = GetParam();
   temp_dir dir;
   write_file(dir.file("in.hex"), ":00000001FF\n");
   const std::string in = dir.file("in.hex");
@@ -66,12 +65,21 @@ TEST(NoMemory, ForTheArgumentWordsEndsTheRunWithItsMessage) {
   const char *argv[] = {"pelmo", in.c_str(), out.c_str()};
   const stream_file messages;
   ASSERT_NE(messages.file, nullptr);
-  fail_next_malloc = true;
+  *test.fails = true;
   const int status = run_conversion(3, argv, stdout, messages.file);
-  fail_next_malloc = false;
+  *test.fails = false;
   EXPECT_EQ(status, 1);
   EXPECT_EQ(messages.text(), "No enough memory.\n");
-  EXPECT_FALSE(file_exists(out)) << "no file is opened";
+  EXPECT_EQ(file_exists(out), test.output_opened);
+  if (test.output_opened) {
+    EXPECT_EQ(read_file(out), "");
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Allocations, NoMemory,
+                         ::testing::Values(no_memory_case{"line_buffer", &fail_line_buffer, true},
+                                           no_memory_case{"argument_words", &fail_next_malloc,
+                                                          false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
