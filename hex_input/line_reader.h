@@ -22,21 +22,21 @@ constexpr std::size_t INPUT_BUFFER_SIZE = std::size_t{64} * 1024;
 // that share its number; only the slow path cuts a line, so it alone knows whether a
 // piece was cut, and whether the piece before its own was.
 struct input_file {
-  int fd = -1;
-  bool ended = false;
-  bool failed = false;
-  int error = 0;
+  // First and aligned, so that memchr's cost does not move with the fields.
+  alignas(64) unsigned char data[INPUT_BUFFER_SIZE];
   std::size_t next = 0;
   std::size_t filled = 0;
   std::size_t next_cr = 0;
   std::size_t block_size = INPUT_BUFFER_SIZE; // 1 to INPUT_BUFFER_SIZE
   std::size_t newlines = 0;
   std::size_t slow_mark = SIZE_MAX;
+  int fd = -1;
+  int error = 0;
+  bool ended = false;
+  bool failed = false;
   bool slow_ended = false;     // the slow path's piece ended in a newline
   bool slow_cut = false;       // it filled the call before its newline
   bool slow_continues = false; // it came right after a piece that was cut
-  // Aligned, so that memchr's cost does not move with the fields before the block.
-  alignas(64) unsigned char data[INPUT_BUFFER_SIZE];
 };
 
 // False, with errno set, when the file cannot be opened.
