@@ -1,6 +1,6 @@
 // Conversions between Windows' UTF-16 file names and the WTF-8 strings that carry them
 // through the program. Built everywhere, so that the tests check them everywhere.
-#include "file_name.h"
+#include "wtf8.h"
 
 namespace {
 

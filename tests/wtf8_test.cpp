@@ -1,5 +1,5 @@
 // Tests of the conversions that carry Windows' UTF-16 file names through the program.
-#include "file_name.h"
+#include "wtf8.h"
 
 #include <gtest/gtest.h>
 
