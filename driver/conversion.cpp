@@ -26,13 +26,15 @@ outcome failed(failure status, int error = 0) {
   return result;
 }
 
-// Default mode: the output is open, and is closed here whatever the walk gave.
+// Default mode: the walk opens the output at the first data record, and it is closed
+// here whatever the walk gave after that.
 outcome convert_appended(const command_line &line, char *line_buffer) {
   outcome result;
-  appended_image image{output_stream, line.exec_given, line.exec_address};
-  walk_records(input_stream, line_buffer, image, result);
+  output_stream.fd = -1;
+  appended_image image{output_stream, line.output_name, line.exec_given, line.exec_address};
+  walk_records(input_stream, line_buffer, image, result, walk_rules{line.check});
   close_input(input_stream);
-  if (!close_output(output_stream) && result.status == failure::none)
+  if (output_stream.fd >= 0 && !close_output(output_stream) && result.status == failure::none)
     write_failed(result, output_stream);
   return result;
 }
@@ -45,7 +47,7 @@ std::size_t first_writer_line(char *line_buffer, std::uint32_t address, std::siz
     return 0;
   first_writer_search search{input_stream, address};
   outcome ignored;
-  walk_records(input_stream, line_buffer, search, ignored);
+  walk_records(input_stream, line_buffer, search, ignored, walk_rules{});
   return search.line < refused_line ? search.line : 0;
 }
 
@@ -55,9 +57,10 @@ outcome convert_placed(const command_line &line, char *line_buffer) {
   clear_placed_image(placed_memory);
   placed_run run{placed_memory,    input_stream,    output_stream,
                  line.output_name, line.exec_given, line.exec_address};
-  walk_records(input_stream, line_buffer, run, result);
+  walk_records(input_stream, line_buffer, run, result, walk_rules{line.check});
   if (result.status == failure::written_twice)
-    result.earlier_line = first_writer_line(line_buffer, result.address, result.line);
+    result.placement.earlier_line =
+        first_writer_line(line_buffer, result.placement.address, result.line);
   close_input(input_stream);
   return result;
 }
@@ -70,16 +73,9 @@ outcome convert_files(const command_line &line) {
     close_input(input_stream);
     return failed(failure::same_file);
   }
-  if (!line.place && !open_output(output_stream, line.output_name)) {
-    const int error = errno;
-    close_input(input_stream);
-    return failed(failure::output_open, error);
-  }
   char *line_buffer = static_cast<char *>(std::calloc(LINE_BUFFER_SIZE, 1));
   if (!line_buffer) {
     close_input(input_stream);
-    if (!line.place)
-      close_output(output_stream);
     return failed(failure::no_memory);
   }
   const outcome result =
