@@ -63,27 +63,6 @@ bool hex_bytes(const char *text, unsigned char *to, std::size_t count) {
   return holds_no_digit_fault(codes);
 }
 
-bool hex_bytes_sum(const char *text, std::size_t count, unsigned &sum) {
-  std::uint32_t codes = 0;
-  std::uint32_t total = 0;
-#if defined(__SSE2__)
-  __m128i valid = _mm_set1_epi8(-1);
-  __m128i sums = _mm_setzero_si128();
-  for (; count >= 16; count -= 16, text += 32)
-    sums = _mm_add_epi64(sums, _mm_sad_epu8(sixteen_bytes(text, valid), _mm_setzero_si128()));
-  total = static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums) +
-                                     _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-  codes = all_valid(valid) ? 0 : hex_digits_detail::NOT_A_DIGIT;
-#endif
-  for (; count > 0; --count, text += 2) {
-    const std::uint32_t byte = checked_byte(text);
-    codes |= byte;
-    total += byte;
-  }
-  sum = total & 0xFF;
-  return holds_no_digit_fault(codes);
-}
-
 std::size_t first_non_digit(const char *text, std::size_t length) {
   std::size_t at = 0;
   while (at < length && is_hex_digit(text[at]))

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if defined(_WIN32)
 #include <io.h>
 #else
@@ -64,23 +67,49 @@ std::size_t take(input_file &input, char *to, std::size_t end) {
   return copied;
 }
 
-// The common case in one step: the whole line is in the block, and it holds no carriage
-// return but perhaps one right before its newline. False, with nothing moved, otherwise.
+// The place of the first newline or carriage return from `from` on, before `limit`, or
+// `limit` where there is none. One pass for both bytes, 16 at a time where the machine
+// has SSE2: a line then costs one short scan instead of two calls of memchr. The steps
+// may read past `limit` into the block's room after it, whose bytes are never taken.
+std::size_t find_line_end(const input_file &input, std::size_t from, std::size_t limit) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (std::size_t at = from; at < limit; at += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(input.data + at));
+    const auto hits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
+    if (hits != 0)
+      return std::min(at + static_cast<std::size_t>(__builtin_ctz(hits)), limit);
+  }
+  return limit;
+#else
+  while (from < limit && input.data[from] != '\n' && input.data[from] != '\r')
+    ++from;
+  return from;
+#endif
+}
+
+// The common case in one step: the piece before ended a line, the whole line is in the
+// block, and it holds no carriage return but perhaps one right before its newline.
+// False, with nothing moved, otherwise.
 bool take_whole_line(input_file &input, char *buffer, std::size_t room, std::size_t &stored) {
-  const std::size_t span = std::min(input.filled - input.next, room);
-  const void *lf = std::memchr(input.data + input.next, '\n', span);
-  if (!lf)
+  if (input.in_line)
     return false;
-  const auto end = static_cast<std::size_t>(static_cast<const unsigned char *>(lf) - input.data);
-  const bool cr_lf = input.next_cr + 1 == end;
-  if (input.next_cr < end && !cr_lf)
+  const std::size_t limit = input.next + std::min(input.filled - input.next, room);
+  const std::size_t end = find_line_end(input, input.next, limit);
+  if (end == limit)
     return false;
-  stored = end - cr_lf - input.next;
+  std::size_t after = end + 1;
+  if (input.data[end] == '\r') {
+    if (after >= limit || input.data[after] != '\n')
+      return false;
+    ++after;
+  }
+  stored = end - input.next;
   std::memcpy(buffer, input.data + input.next, stored);
-  input.next = end + 1;
-  if (cr_lf)
-    input.next_cr = find(input, '\r', input.next);
-  ++input.newlines;
+  input.next = after;
+  ++input.line;
   return true;
 }
 
@@ -89,9 +118,8 @@ void start(input_file &input) {
   input.error = 0;
   input.next = input.filled = input.next_cr = 0;
   input.block_size = INPUT_BUFFER_SIZE;
-  input.newlines = 0;
-  input.slow_mark = SIZE_MAX;
-  input.slow_ended = input.slow_cut = input.slow_continues = false;
+  input.line = input.continued_line = 0;
+  input.in_line = false;
 }
 
 } // namespace
@@ -127,6 +155,8 @@ char *read_line(char *buffer, std::size_t size, input_file &input, std::size_t *
       *length = stored;
     return buffer;
   }
+  // The slow path takes the line piece by piece, and keeps next_cr while it does.
+  input.next_cr = find(input, '\r', input.next);
   bool newline = false;
   while (stored < room && !newline) {
     if (input.next == input.filled && !refill(input))
@@ -144,28 +174,20 @@ char *read_line(char *buffer, std::size_t size, input_file &input, std::size_t *
   buffer[stored] = '\0';
   if (input.failed || (stored == 0 && !newline))
     return nullptr;
-  // The piece before this one was cut when it came from here and the count of newlines
-  // has not moved since.
-  input.slow_continues = input.slow_cut && input.newlines == input.slow_mark;
-  input.slow_cut = !newline && stored == room;
-  input.newlines += newline;
-  input.slow_mark = input.newlines;
-  input.slow_ended = newline;
+  if (input.in_line)
+    input.continued_line = input.line;
+  else
+    ++input.line;
+  input.in_line = !newline;
   if (length)
     *length = stored;
   return buffer;
 }
 
 std::size_t last_line(const input_file &input) {
-  if (input.newlines != input.slow_mark)
-    return input.newlines;
-  return input.newlines + (input.slow_ended ? 0 : 1);
+  return input.line;
 }
 
 bool continues_a_line(const input_file &input) {
-  if (input.newlines == input.slow_mark)
-    return input.slow_continues;
-  // A piece of the quick path continues a line only right after the cut piece, which
-  // its newline moved the count on from by one.
-  return input.slow_cut && input.newlines == input.slow_mark + 1;
+  return input.line != 0 && input.continued_line == input.line;
 }

@@ -9,34 +9,33 @@ constexpr std::size_t INPUT_BUFFER_SIZE = std::size_t{64} * 1024;
 
 // An input file read in large blocks. Once `ended` is set no further block is read;
 // `failed` tells a read error from a plain end of the input, and `error` holds its
-// errno. `next_cr` is the place of the first carriage return at or after `next` (or
-// `filled` when the block has none). `block_size` is what one read asks for; tests make
-// it small, so that lines meet the edge of a block wherever they like, and it may change
-// between calls of read_line.
+// errno. `block_size` is what one read asks for; tests make it small, so that lines
+// meet the edge of a block wherever they like, and it may change between calls of
+// read_line. The block has 16 bytes of room after it, which the search for a line's
+// end may read in its steps of 16 but never uses. `next_cr` is the place of the first
+// carriage return at or after `next` (or `filled` when there is none), kept only while
+// a line is taken piece by piece.
 //
-// Lines are counted by their newlines, from 1, at one addition a line: the quick path,
-// which takes nearly every line whole, only counts its newline. The slow path notes what
-// it knows of the piece it returned: `slow_mark` is the count of newlines just after it,
-// so that a later piece of the quick path, which always ends in a newline, shows by
-// having moved the count on. A line longer than a call can store comes back in pieces
-// that share its number; only the slow path cuts a line, so it alone knows whether a
-// piece was cut, and whether the piece before its own was.
+// A line longer than a call can store comes back in pieces that share its number.
+// `line` is the number of the line the piece read last belongs to (0 before the first);
+// `in_line` tells that the piece ended without its newline, so that the next piece
+// continues its line; `continued_line` is the number of the line the last piece that
+// continued a line belonged to, so that a piece continues a line exactly when it equals
+// `line`.
 struct input_file {
   // First and aligned, so that memchr's cost does not move with the fields.
-  alignas(64) unsigned char data[INPUT_BUFFER_SIZE];
+  alignas(64) unsigned char data[INPUT_BUFFER_SIZE + 16];
   std::size_t next = 0;
   std::size_t filled = 0;
   std::size_t next_cr = 0;
   std::size_t block_size = INPUT_BUFFER_SIZE; // 1 to INPUT_BUFFER_SIZE
-  std::size_t newlines = 0;
-  std::size_t slow_mark = SIZE_MAX;
+  std::size_t line = 0;
+  std::size_t continued_line = 0;
   int fd = -1;
   int error = 0;
   bool ended = false;
   bool failed = false;
-  bool slow_ended = false;     // the slow path's piece ended in a newline
-  bool slow_cut = false;       // it filled the call before its newline
-  bool slow_continues = false; // it came right after a piece that was cut
+  bool in_line = false;
 };
 
 // False, with errno set, when the file cannot be opened.

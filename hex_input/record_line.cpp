@@ -5,7 +5,6 @@
 namespace {
 
 constexpr char LOAD_IMAGE_FIRST_BYTE = '\xFE';
-constexpr std::size_t CHECKSUM_DIGITS = 2;
 
 digit_field field_at(std::size_t position) {
   if (position < 3)
@@ -54,13 +53,14 @@ line_refusal fault_of(const char *line, std::size_t length, bool continues_a_lin
   return refused(line_fault::mark_after_data);
 }
 
-bool checksum_holds(const char *line, std::size_t length, record_fields fields, unsigned &sum) {
-  const std::size_t data_end = record_length(fields.count);
-  unsigned data_sum = 0;
-  if (length < data_end + CHECKSUM_DIGITS || !hex_bytes_sum(line + DATA_AT, fields.count, data_sum))
-    return false;
-  const std::uint32_t checksum = checked_byte(line + data_end);
-  sum = (fields.count + (fields.address >> 8) + (fields.address & 0xFF) + fields.type + data_sum) &
-        0xFF;
-  return holds_no_digit_fault(checksum) && ((sum + checksum) & 0xFF) == 0;
+unsigned expected_checksum(const char *line, record_fields fields) {
+  unsigned sum = 0;
+  for (unsigned k = 0; k < 4 + fields.count; ++k)
+    sum += hex_byte(line + 1 + 2 * k);
+  return (0x100 - (sum & 0xFF)) & 0xFF;
+}
+
+bool address_digits_hold(const char *line, record_fields fields) {
+  const std::size_t digits = 2 * std::size_t{fields.count};
+  return first_non_digit(line + DATA_AT, digits) == digits;
 }

@@ -60,16 +60,35 @@ inline bool holds_mark(const char *from, const char *end) {
   return length >= data_end && !holds_mark(line + data_end, line + length);
 }
 
-// Whether the record's two checksum digits stand after its data, and make the sum of
-// the record's bytes 0 modulo 256; `sum` receives that sum without the checksum's byte.
-// The line is a record line.
-bool checksum_holds(const char *line, std::size_t length, record_fields fields, unsigned &sum);
-
 // Record types that carry addresses, not image bytes: extended segment and linear
 // addresses (02, 04) and start addresses (03, 05).
 inline bool is_address_record(record_fields fields) {
   return fields.type >= 2 && fields.type <= 5;
 }
+
+// Whether an address record's data digits are all digits. Out of line: address records
+// are few.
+bool address_digits_hold(const char *line, record_fields fields);
+
+// Whether the record's two checksum digits stand after its data and make the sum of
+// the record's bytes, from the count to the checksum, 0 modulo 256. The data digits of
+// a data record are checked where they are decoded, so that a wrong one is named for
+// what it is; an address record's are checked here. The line is a record line in a
+// buffer of LINE_BUFFER_SIZE bytes. Inline: under --check it runs on every line.
+[[gnu::always_inline]] inline bool checksum_holds(const char *line, std::size_t length,
+                                                  record_fields fields) {
+  const std::size_t data_end = record_length(fields.count);
+  if (length < data_end + 2)
+    return false;
+  const std::uint32_t checksum = checked_byte(line + data_end);
+  const unsigned sum = fields.count + (fields.address >> 8) + (fields.address & 0xFFu) +
+                       fields.type + checksum + hex_bytes_sum(line + DATA_AT, fields.count);
+  return holds_no_digit_fault(checksum) && (sum & 0xFF) == 0 &&
+         (!is_address_record(fields) || address_digits_hold(line, fields));
+}
+
+// The checksum that the record's other bytes ask for; its digits are digits.
+unsigned expected_checksum(const char *line, record_fields fields);
 
 // Why a line is no record line, in the order they are looked for: the rest of a line
 // too long to read whole comes first, as whatever it holds is no line of the file's

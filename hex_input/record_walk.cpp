@@ -27,10 +27,8 @@ void refuse_checksum(outcome &result, const input_file &input, const char *line,
     result.refused_line = digit_fault(line, data_end, 2, digit_field::checksum);
     return;
   }
-  unsigned sum = 0;
-  checksum_holds(line, length, fields, sum);
   result.status = failure::checksum;
-  result.checksum = {hex_byte(line + data_end), (0x100 - sum) & 0xFF};
+  result.checksum = {hex_byte(line + data_end), expected_checksum(line, fields)};
 }
 
 bool refuse_data_digits(outcome &result, const char *line, std::size_t digits) {

@@ -59,8 +59,7 @@ template <bool CHECK_SUMS, typename Image>
       refuse_line(result, input, line_buffer, length);
       return false;
     }
-    unsigned sum;
-    if (CHECK_SUMS && !checksum_holds(line_buffer, length, fields, sum)) {
+    if (CHECK_SUMS && !checksum_holds(line_buffer, length, fields)) {
       refuse_checksum(result, input, line_buffer, length, fields);
       return false;
     }

@@ -78,6 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     ":01\n" + LONG_LINE + "\n",
                                     {":01", LONG_LINE.substr(0, 1023), LONG_LINE.substr(1023)}},
                           text_case{"cr_alone_joins_lines", ":01\r:02\r", {":01:02"}},
+                          // Read 7 at a time, the last block is "e\nf\r", and the byte
+                          // after it in the block is still a newline of the block before:
+                          // a carriage return at the end of the bytes read is no CR LF.
+                          text_case{"cr_at_the_end_of_a_short_last_block",
+                                    "abc\n\nx\ne\nf\r",
+                                    {"abc", "", "x", "e", "f"}},
                           text_case{"cr_only_is_no_line", "\r\r\r", {}},
                           text_case{"empty_file_is_no_line", "", {}},
                           text_case{"eof_mark_after_last_line", ":01\r\n\x1a", {":01"}},
@@ -296,7 +302,8 @@ TEST(HexBytes, DecodeAndCheckRunsForEveryCharacterAtEveryPlace) {
   // rotations put each of the 256 characters at each place, and the runs of digits
   // alone show each value at each place in a run that passes the check.
   for (unsigned rotation = 0; rotation < 512; ++rotation) {
-    std::string text(80, '\0');
+    // Room after the 80 characters, which the sum may read and must not count.
+    std::string text(128, '\0');
     for (unsigned place = 0; place < text.size(); ++place)
       text[place] = rotation < 256 ? static_cast<char>((rotation + place * 7) & 0xFF)
                                    : "0123456789abcdefABCDEF"[(rotation + place * 5) % 22];
@@ -307,8 +314,7 @@ TEST(HexBytes, DecodeAndCheckRunsForEveryCharacterAtEveryPlace) {
       for (std::size_t k = 0; k < 2 * count; ++k)
         all_digits = all_digits && digit_of(text[k]) >= 0;
       ASSERT_EQ(valid, all_digits) << "rotation " << rotation << " count " << count;
-      unsigned sum = 0;
-      ASSERT_EQ(hex_bytes_sum(text.data(), count, sum), all_digits);
+      const unsigned sum = hex_bytes_sum(text.data(), count);
       unsigned expected_sum = 0;
       for (std::size_t k = 0; all_digits && k < count; ++k) {
         const auto byte =
