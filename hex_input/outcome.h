@@ -22,7 +22,9 @@ enum class failure {
   gap,           // default mode: a record elsewhere than where the bytes before it end
   beyond_ffff,   // --place: a byte above FFFF
   written_twice, // --place: a byte over an earlier one of another value
-  no_data        // --place: no record wrote a byte
+  no_data,       // --place: no record wrote a byte
+  block_marker,  // a .cas: the data holds the block marker
+  tape_too_long  // default mode, a tape: the data run beyond 64 KiB
 };
 
 // What the image holds, for --verbose.
@@ -46,6 +48,9 @@ struct outcome {
   // gap: the record's address and where the bytes before it end. beyond_ffff: the first
   // byte refused, and the record's first and last address with the base added.
   // written_twice: the byte's address, its value and the one placed there before.
+  // block_marker: the address of the marker's first byte, and where it stands in the
+  // data block (first, from the block's start: the address words are 0 to 5).
+  // tape_too_long: how many bytes the data would reach (length).
   std::uint32_t address = 0;
   std::uint32_t expected = 0;
   std::uint32_t first = 0;

@@ -35,17 +35,22 @@ inline void take_address_record(appended_image &, record_fields, const char *) {
 bool take_first_record(appended_image &image, record_fields fields, const char *data,
                        outcome &result);
 
+// Bytes are placed one after the other, so a record elsewhere would land at the wrong
+// address in memory: refused unless it starts where the bytes before it end.
+inline bool follows_on(std::uint16_t address, std::uint16_t current_address, outcome &result) {
+  if (address == current_address)
+    return true;
+  result.status = failure::gap;
+  result.address = address;
+  result.expected = current_address;
+  return false;
+}
+
 // Inline: it runs once a record, inside the record loop.
 inline bool take_record(appended_image &image, record_fields fields, const char *data,
                         outcome &result) {
-  // Bytes are placed one after the other, so a record elsewhere would land at the
-  // wrong address in memory.
-  if (fields.address != image.current_address) {
-    result.status = failure::gap;
-    result.address = fields.address;
-    result.expected = image.current_address;
+  if (!follows_on(fields.address, image.current_address, result))
     return false;
-  }
   return put_data_bytes(data, image.output, fields.count, image.current_address) ||
          write_failed(result, image.output);
 }

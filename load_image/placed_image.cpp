@@ -98,20 +98,9 @@ place_result place_data_bytes(placed_image &image, std::uint32_t address, const 
 
 bool write_placed_image(output_file &output, const placed_image &image,
                         std::uint16_t exec_address) {
-  if (!write_header(output, image.lowest, image.highest, exec_address))
-    return false;
-  const unsigned char *from = image.memory + image.lowest;
-  const unsigned char *end = image.memory + image.highest + 1;
-  while (from < end) {
-    const std::size_t piece =
-        std::min(static_cast<std::size_t>(end - from), OUTPUT_BUFFER_SIZE - output.filled);
-    std::memcpy(output.data + output.filled, from, piece);
-    output.filled += piece;
-    from += piece;
-    if (!reserve(output, 1))
-      return false;
-  }
-  return true;
+  return write_header(output, image.lowest, image.highest, exec_address) &&
+         write_bytes(output, image.memory + image.lowest,
+                     std::size_t{image.highest} - image.lowest + 1u);
 }
 
 std::uint32_t extended_base(record_fields fields, const char *data, std::uint32_t base) {
@@ -142,20 +131,15 @@ bool finish_image(placed_run &run, outcome &result) {
     result.status = failure::no_data;
     return false;
   }
-  close_input(run.input);
-  if (!open_output(run.output, run.output_name)) {
-    result.status = failure::output_open;
-    result.error = errno;
-    return false;
-  }
-  const placed_image &image = run.image;
-  const std::uint16_t exec = run.exec_given ? run.exec_address : image.lowest;
-  result.image = image_summary{image.lowest, image.highest, exec,
-                               std::uint64_t{image.highest} - image.lowest + 1};
-  const bool written = write_placed_image(run.output, image, exec);
-  if (close_output(run.output) && written)
-    return true;
-  return write_failed(result, run.output);
+  const placed_image &placed = run.image;
+  finished_image image;
+  image.data = placed.memory + placed.lowest;
+  image.size = std::size_t{placed.highest} - placed.lowest + 1u;
+  image.start = placed.lowest;
+  image.end = placed.highest;
+  image.exec = run.exec_given ? run.exec_address : placed.lowest;
+  result.image = image_summary{image.start, image.end, image.exec, image.size};
+  return write_whole_image(run.input, run.output, run.output_name, run.request, image, result);
 }
 
 bool take_record(first_writer_search &search, record_fields fields, const char *, outcome &) {
