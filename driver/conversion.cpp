@@ -3,11 +3,13 @@
 #include "conversion.h"
 
 #include "appended_image.h"
+#include "collected_image.h"
 #include "command_line.h"
 #include "placed_image.h"
 #include "record_walk.h"
 #include "report.h"
 #include "same_file.h"
+#include "tape_file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -18,6 +20,8 @@ namespace {
 input_file input_stream;
 output_file output_stream;
 placed_image placed_memory;
+// The default mode's image for a tape, collected before it is written.
+unsigned char tape_memory[TAPE_DATA_LIMIT];
 
 outcome failed(failure status, int error = 0) {
   outcome result;
@@ -53,8 +57,8 @@ std::size_t first_writer_line(char *line_buffer, std::uint32_t address, std::siz
 outcome convert_placed(const command_line &line, char *line_buffer) {
   outcome result;
   clear_placed_image(placed_memory);
-  placed_run run{placed_memory,    input_stream,    output_stream,
-                 line.output_name, line.exec_given, line.exec_address};
+  placed_run run{placed_memory, input_stream,    output_stream,    line.output_name,
+                 line.image,    line.exec_given, line.exec_address};
   walk_records(input_stream, line_buffer, run, result);
   if (result.status == failure::written_twice)
     result.earlier_line = first_writer_line(line_buffer, result.address, result.line);
@@ -62,7 +66,28 @@ outcome convert_placed(const command_line &line, char *line_buffer) {
   return result;
 }
 
+// A tape without --place: the records as in the default mode, collected in memory, and
+// the output opened only once the image is whole, as under --place.
+outcome convert_collected(const command_line &line, char *line_buffer) {
+  outcome result;
+  collected_run run{tape_memory, input_stream,    output_stream,    line.output_name,
+                    line.image,  line.exec_given, line.exec_address};
+  walk_records(input_stream, line_buffer, run, result);
+  close_input(input_stream);
+  return result;
+}
+
+outcome convert_mode(const command_line &line, char *line_buffer) {
+  if (line.place)
+    return convert_placed(line, line_buffer);
+  if (line.image.format != image_format::bload)
+    return convert_collected(line, line_buffer);
+  return convert_appended(line, line_buffer);
+}
+
 outcome convert_files(const command_line &line) {
+  // Every mode but the default one with a load image writes its output in one go.
+  const bool in_one_go = line.place || line.image.format != image_format::bload;
   if (!open_input(input_stream, line.input_name))
     return failed(failure::input_open, errno);
   // Checked before the output is opened: opening it would truncate the input.
@@ -70,7 +95,7 @@ outcome convert_files(const command_line &line) {
     close_input(input_stream);
     return failed(failure::same_file);
   }
-  if (!line.place && !open_output(output_stream, line.output_name)) {
+  if (!in_one_go && !open_output(output_stream, line.output_name)) {
     const int error = errno;
     close_input(input_stream);
     return failed(failure::output_open, error);
@@ -78,12 +103,11 @@ outcome convert_files(const command_line &line) {
   char *line_buffer = static_cast<char *>(std::calloc(LINE_BUFFER_SIZE, 1));
   if (!line_buffer) {
     close_input(input_stream);
-    if (!line.place)
+    if (!in_one_go)
       close_output(output_stream);
     return failed(failure::no_memory);
   }
-  const outcome result =
-      line.place ? convert_placed(line, line_buffer) : convert_appended(line, line_buffer);
+  const outcome result = convert_mode(line, line_buffer);
   std::free(line_buffer);
   return result;
 }

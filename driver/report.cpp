@@ -74,6 +74,22 @@ reason written_twice_reason(const outcome &result) {
                        result.byte, unsigned{result.address}, result.earlier_byte);
 }
 
+// Where a .cas would hold the block marker in its data block, which a reader takes for
+// the beginning of a block.
+reason block_marker_reason(const outcome &result) {
+  const image_summary &image = result.image;
+  if (result.first < 6)
+    return where_and_why(0,
+                         "the start, end and execution address (%04X, %04X, %04X) and the "
+                         "first data bytes hold the bytes 1F A6 DE BA CC 13 7D 74, which a .cas "
+                         "file reads as a block's beginning; --format wav has no markers",
+                         unsigned{image.start}, unsigned{image.end}, unsigned{image.exec});
+  return where_and_why(0,
+                       "the bytes from %04X on are 1F A6 DE BA CC 13 7D 74, which a .cas file "
+                       "reads as a block's beginning; --format wav has no markers",
+                       unsigned{result.address});
+}
+
 // The second line of a failure of the input's lines.
 reason input_reason(const outcome &result) {
   switch (result.status) {
@@ -97,6 +113,11 @@ reason input_reason(const outcome &result) {
                          unsigned{result.first}, unsigned{result.last});
   case failure::written_twice:
     return written_twice_reason(result);
+  case failure::block_marker:
+    return block_marker_reason(result);
+  case failure::tape_too_long:
+    return where_and_why(result.line, "with this record the data would reach %zu bytes",
+                         result.length);
   default:
     break;
   }
@@ -140,6 +161,14 @@ void put_first_line(const outcome &result, const command_line &line, std::FILE *
     std::snprintf(text, sizeof text, "Address %04X is written twice with different bytes.\n",
                   unsigned{result.address});
     break;
+  case failure::block_marker:
+    if (result.first < 6)
+      return put_message(messages, "The image's addresses hold the tape's block marker.\n");
+    std::snprintf(text, sizeof text, "The image holds the tape's block marker at address %04X.\n",
+                  unsigned{result.address});
+    break;
+  case failure::tape_too_long:
+    return put_message(messages, "The image is longer than the 65536 bytes a tape file holds.\n");
   case failure::none:
     return;
   }
