@@ -230,6 +230,10 @@ struct output_name_case {
   std::string reason;
 };
 
+void PrintTo(const output_name_case &test, std::ostream *out) {
+  *out << test.output;
+}
+
 class OutputName : public ::testing::TestWithParam<output_name_case> {};
 
 TEST_P(OutputName, GivesTheTapeItsNameOrIsRefused) {
