@@ -62,6 +62,12 @@ void put_u16(unsigned char *to, unsigned value) {
   to[1] = static_cast<unsigned char>(value >> 8 & 0xFF);
 }
 
+// A chunk's four-letter tag.
+void put_tag(unsigned char *to, const char (&tag)[5]) {
+  for (int k = 0; k < 4; ++k)
+    to[k] = static_cast<unsigned char>(tag[k]);
+}
+
 void put_u32(unsigned char *to, std::uint64_t value) {
   put_u16(to, static_cast<unsigned>(value & 0xFFFF));
   put_u16(to + 2, static_cast<unsigned>(value >> 16 & 0xFFFF));
@@ -70,9 +76,10 @@ void put_u32(unsigned char *to, std::uint64_t value) {
 bool put_wav_header(output_file &output, std::size_t size, unsigned baud) {
   unsigned char header[WAV_HEADER_SIZE];
   const std::uint64_t data_size = data_chunk_size(size, baud);
-  std::memcpy(header, "RIFF", 4);
+  put_tag(header, "RIFF");
   put_u32(header + 4, wav_file_size(size, baud) - 8);
-  std::memcpy(header + 8, "WAVEfmt ", 8);
+  put_tag(header + 8, "WAVE");
+  put_tag(header + 12, "fmt ");
   put_u32(header + 16, 16);              // the format chunk's size
   put_u16(header + 20, 1);               // PCM
   put_u16(header + 22, 1);               // mono
@@ -80,7 +87,7 @@ bool put_wav_header(output_file &output, std::size_t size, unsigned baud) {
   put_u32(header + 28, WAV_SAMPLE_RATE); // bytes a second
   put_u16(header + 32, 1);               // bytes a sample
   put_u16(header + 34, 8);               // bits a sample
-  std::memcpy(header + 36, "data", 4);
+  put_tag(header + 36, "data");
   put_u32(header + 40, data_size);
   return write_bytes(output, header, sizeof header);
 }

@@ -18,6 +18,7 @@ namespace {
 using namespace std::string_literals;
 
 const std::string END_RECORD = ":00000001FF\n";
+const std::string HELLO_HEX = EXAMPLES_DIR "/hello.hex";
 const std::string MARKER = "\x1F\xA6\xDE\xBA\xCC\x13\x7D\x74"s;
 
 std::string word(unsigned value) {
@@ -51,7 +52,7 @@ TEST(Tape, TheExampleAsCasInBothModes) {
         std::vector<std::string>{"--format", "cas", "--name", "hello"}}) {
     temp_dir dir;
     std::vector<std::string> args = options;
-    args.push_back(EXAMPLES_DIR "/hello.hex");
+    args.push_back(HELLO_HEX);
     args.push_back("hello.cas");
     const auto result = run_program(PELMO_PATH, args, dir.path);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -66,9 +67,8 @@ TEST(Tape, TheExampleAsWavReadsInPythonsWaveModule) {
     GTEST_SKIP() << "python3 with its wave module not found";
   for (const char *baud : {"1200", "2400"}) {
     temp_dir dir;
-    const auto result = run_program(
-        PELMO_PATH, {"-f", "wav", "--baud", baud, EXAMPLES_DIR "/hello.hex", "hello.wav"},
-        dir.path);
+    const auto result =
+        run_program(PELMO_PATH, {"-f", "wav", "--baud", baud, HELLO_HEX, "hello.wav"}, dir.path);
     ASSERT_EQ(result.status, 0) << result.err;
     const auto read = run_command(
         {"python3", "-c",
@@ -108,8 +108,8 @@ tape_case refuses(const char *name, std::vector<std::string> options, std::strin
   return {name, std::move(options), std::move(input), std::nullopt, std::move(message)};
 }
 
-tape_case marker_refused(const char *name, std::vector<std::string> options, std::string data,
-                         unsigned address) {
+tape_case marker_refused(const char *name, std::vector<std::string> options,
+                         const std::string &data, unsigned address) {
   return refuses(name, std::move(options), record(0xC000, 0, data) + END_RECORD,
                  "The image holds the tape's block marker at address " + hex(address, 4) + ".\n" +
                      where("in.hex") + "the bytes from " + hex(address, 4) +
@@ -279,8 +279,7 @@ TEST(Tape, ARefusalLeavesAnExistingFileAsItWas) {
 // Written in one go, a tape goes into a pipe as into a file; its name is then given.
 TEST(Tape, IntoAPipe) {
   temp_dir dir;
-  const auto made =
-      run_program(PELMO_PATH, {"-f", "wav", EXAMPLES_DIR "/hello.hex", "hello.wav"}, dir.path);
+  const auto made = run_program(PELMO_PATH, {"-f", "wav", HELLO_HEX, "hello.wav"}, dir.path);
   ASSERT_EQ(made.status, 0) << made.err;
   const std::string command = "'" PELMO_PATH "' -f wav --name hello '" EXAMPLES_DIR
                               "/hello.hex' /dev/stdout | cat > piped.wav";
@@ -291,11 +290,11 @@ TEST(Tape, IntoAPipe) {
 
 TEST(Tape, VerboseAndAFullDevice) {
   temp_dir dir;
-  const auto verbose = run_program(
-      PELMO_PATH, {"-v", "-f", "wav", EXAMPLES_DIR "/hello.hex", "hello.wav"}, dir.path);
+  const auto verbose =
+      run_program(PELMO_PATH, {"-v", "-f", "wav", HELLO_HEX, "hello.wav"}, dir.path);
   EXPECT_EQ(verbose.out, "hello.wav: C000-C02F, 48 bytes, run at C000\n");
-  const auto full = run_program(
-      PELMO_PATH, {"-f", "wav", "--name", "X", EXAMPLES_DIR "/hello.hex", "/dev/full"}, dir.path);
+  const auto full =
+      run_program(PELMO_PATH, {"-f", "wav", "--name", "X", HELLO_HEX, "/dev/full"}, dir.path);
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err, "File write error.\n/dev/full: No space left on device.\n");
 }

@@ -110,10 +110,14 @@ TEST(Cas, PaddedWithZerosToAMultipleOf8ForEachSize) {
     });
     const std::size_t unpadded = 38 + size;
     const std::size_t padded = (unpadded + 7) / 8 * 8;
-    EXPECT_EQ(cas, MARKER + std::string(10, '\xD0') + "GAME  " + MARKER + word(0x8000) +
-                       word(0x8000 + size - 1) + word(0x8001) + data +
-                       std::string(padded - unpadded, '\0'))
-        << size << " data bytes";
+    std::string expected = MARKER + std::string(10, '\xD0') + "GAME  ";
+    expected += MARKER;
+    expected += word(0x8000);
+    expected += word(0x8000 + size - 1);
+    expected += word(0x8001);
+    expected += data;
+    expected += std::string(padded - unpadded, '\0');
+    EXPECT_EQ(cas, expected) << size << " data bytes";
     EXPECT_EQ(cas_file_size(size), padded) << size << " data bytes";
   }
 }

@@ -51,6 +51,7 @@ fails() {
 patch() {
   local file=$1 offset=$2
   shift 2
+  # shellcheck disable=SC2059 # the format is the bytes, as \xHH escapes
   printf "$(printf '\\x%s' "$@")" |
     dd of="$file" bs=1 seek="$offset" conv=notrunc status=none
 }
@@ -78,8 +79,9 @@ hello)
     { echo "FAILED: the flipped byte did not reach the screen"; failures=$((failures + 1)); }
   ;;
 sdcc)
-  command -v sdcc >/dev/null && command -v sdasz80 >/dev/null ||
+  if ! command -v sdcc >/dev/null || ! command -v sdasz80 >/dev/null; then
     skip "sdcc not found: install the Debian package sdcc"
+  fi
   if ! sdasz80 -o "$work/crt0.rel" "$examples/sdcc/crt0.s" ||
     ! sdcc -mz80 --no-std-crt0 --code-loc 0xC020 --data-loc 0 -o "$work/sum.ihx" \
       "$work/crt0.rel" "$examples/sdcc/sum.c"; then
