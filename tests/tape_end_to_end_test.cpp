@@ -63,10 +63,10 @@ TEST(Tape, TheExampleAsCasInBothModes) {
 
 // Python's wave module reads the header as its own; its figures are the ones expected.
 TEST(Tape, TheExampleAsWavReadsInPythonsWaveModule) {
-  if (run_command({"python3", "-c", "import wave"}, ".").status != 0)
-    GTEST_SKIP() << "python3 with its wave module not found";
   for (const char *baud : {"1200", "2400"}) {
     temp_dir dir;
+    if (run_command({"python3", "-c", "import wave"}, dir.path).status != 0)
+      GTEST_SKIP() << "python3 with its wave module not found";
     const auto result =
         run_program(PELMO_PATH, {"-f", "wav", "--baud", baud, HELLO_HEX, "hello.wav"}, dir.path);
     ASSERT_EQ(result.status, 0) << result.err;
