@@ -6,6 +6,7 @@
 #include "hex_digits.h"
 #include "tape_name.h"
 
+#include <cstdio>
 #include <cstring>
 #include <getopt.h>
 
@@ -14,6 +15,7 @@ const char HELP_TEXT[] =
     "Convert an Intel HEX file into an MSX BLOAD load image.\n"
     "\n"
     "  -p, --place      put each record's bytes at its own address, the holes 00\n"
+    "  -c, --check      check each record's checksum\n"
     "  -x, --exec ADDR  set the execution address: 1 to 4 hexadecimal digits,\n"
     "                   with or without 0x (the start address without it)\n"
     "  -f, --format FORMAT\n"
@@ -34,6 +36,7 @@ constexpr int BAUD_OPTION = 258;
 
 const option LONG_OPTIONS[] = {
     {"place", no_argument, nullptr, 'p'},
+    {"check", no_argument, nullptr, 'c'},
     {"exec", required_argument, nullptr, 'x'},
     {"format", required_argument, nullptr, 'f'},
     {"name", required_argument, nullptr, NAME_OPTION},
@@ -43,10 +46,6 @@ const option LONG_OPTIONS[] = {
     {"version", no_argument, nullptr, VERSION_OPTION},
     {nullptr, 0, nullptr, 0},
 };
-
-bool is_hex_digit(char ch) {
-  return ch != '\0' && std::strchr("0123456789abcdefABCDEF", ch) != nullptr;
-}
 
 // 1 to 4 hexadecimal digits of either case, after an optional 0x.
 bool parse_address(const char *text, std::uint16_t &address) {
@@ -78,6 +77,31 @@ const char *long_name(int option) {
   return "";
 }
 
+// The long options that word ("--ver", "--ver=1") begins; with more than one, the
+// refusal that names them, "Option --ver is ambiguous (--verbose, --version).", goes
+// into line.ambiguity. getopt_long calls an ambiguous beginning unknown.
+int candidates_of(command_line &line, const char *word) {
+  if (std::strncmp(word, "--", 2) != 0)
+    return 0;
+  const char *name = word + 2;
+  const int length = static_cast<int>(std::strcspn(name, "="));
+  char names[sizeof line.ambiguity] = {};
+  std::size_t used = 0;
+  int found = 0;
+  for (const auto &known : LONG_OPTIONS) {
+    if (!known.name || std::strncmp(known.name, name, static_cast<std::size_t>(length)) != 0)
+      continue;
+    const int wrote =
+        std::snprintf(names + used, sizeof names - used, "%s--%s", found ? ", " : "", known.name);
+    if (wrote > 0 && used + static_cast<std::size_t>(wrote) < sizeof names)
+      used += static_cast<std::size_t>(wrote);
+    ++found;
+  }
+  std::snprintf(line.ambiguity, sizeof line.ambiguity, "Option --%.*s is ambiguous (%s).\n", length,
+                name, names);
+  return found;
+}
+
 // The refusal of the option getopt_long stopped at. optopt holds a short option, or the
 // option of a long one that lacks its value or was given one it takes none of; a long
 // option it does not know leaves optopt 0, and its word is the one before optind.
@@ -90,8 +114,11 @@ void refuse_option(command_line &line, char *words[]) {
     return refuse(line, "Option --name needs a name.", "", "\n");
   if (optopt == BAUD_OPTION)
     return refuse(line, "Option --baud needs a baud rate.", "", "\n");
-  if (optopt == 'p' || optopt == 'v' || optopt == 'h' || optopt == VERSION_OPTION)
+  if (optopt == 'p' || optopt == 'c' || optopt == 'v' || optopt == 'h' || optopt == VERSION_OPTION)
     return refuse(line, "Option --", long_name(optopt), " takes no value.\n");
+  if (optopt == 0 && candidates_of(line, words[optind - 1]) > 1) {
+    return refuse(line, line.ambiguity, "", "");
+  }
   if (optopt == 0)
     return refuse(line, "Unknown option ", words[optind - 1], ".\n");
   line.short_option[0] = '-';
@@ -150,10 +177,13 @@ void parse_command_line(int argc, char *words[], command_line &line) {
   optind = 0;
   bool name_given = false;
   bool baud_given = false;
-  for (int option; (option = getopt_long(argc, words, ":px:f:vh", LONG_OPTIONS, nullptr)) != -1;) {
+  for (int option; (option = getopt_long(argc, words, ":pcx:f:vh", LONG_OPTIONS, nullptr)) != -1;) {
     switch (option) {
     case 'p':
       line.place = true;
+      break;
+    case 'c':
+      line.check = true;
       break;
     case 'v':
       line.verbose = true;
@@ -188,8 +218,9 @@ void parse_command_line(int argc, char *words[], command_line &line) {
       return refuse_option(line, words);
     }
   }
-  if (argc - optind < 2) {
+  if (argc - optind != 2) {
     line.asked = request::usage;
+    line.extra_name = argc - optind > 2 ? words[optind + 2] : nullptr;
     return;
   }
   line.input_name = words[optind];

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-// What the command line asks for.
+// What the command line asks for; usage is the usage text for too few names or, with
+// extra_name set, too many.
 enum class request { convert, help, version, usage, refused };
 
 // A refusal's message in three parts, text, then variable (a word of the command line),
@@ -19,8 +20,11 @@ struct refusal {
 struct command_line {
   request asked = request::convert;
   refusal message;
-  char short_option[3] = {}; // an unknown short option, as "-z", for the message
+  char short_option[3] = {};        // an unknown short option, as "-z", for the message
+  char ambiguity[256] = {};         // an ambiguous option's refusal, naming what it could be
+  const char *extra_name = nullptr; // the first name after the two files
   bool place = false;
+  bool check = false;
   bool verbose = false;
   bool exec_given = false;
   std::uint16_t exec_address = 0;
@@ -30,9 +34,11 @@ struct command_line {
   const char *output_name = nullptr;
 };
 
-// Reads the options wherever they stand among the names, up to a "--"; the first two
-// names are the files, and any after them are ignored. words is argv itself, or a
-// copy of it, of argc + 1 entries: getopt_long moves the names after the options.
+// Reads the options wherever they stand among the names, up to a "--"; there must be
+// exactly two names, the files: a third one is refused, as it is most likely a slip
+// (a shell pattern, one prerequisite too many) that would write over a file. words is
+// argv itself, or a copy of it, of argc + 1 entries: getopt_long moves the names after
+// the options.
 void parse_command_line(int argc, char *words[], command_line &line);
 
 // The text --help prints.

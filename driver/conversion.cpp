@@ -30,13 +30,15 @@ outcome failed(failure status, int error = 0) {
   return result;
 }
 
-// Default mode: the output is open, and is closed here whatever the walk gave.
+// Default mode: the walk opens the output at the first data record, and it is closed
+// here whatever the walk gave after that.
 outcome convert_appended(const command_line &line, char *line_buffer) {
   outcome result;
-  appended_image image{output_stream, line.exec_given, line.exec_address};
-  walk_records(input_stream, line_buffer, image, result);
+  output_stream.fd = -1;
+  appended_image image{output_stream, line.output_name, line.exec_given, line.exec_address};
+  walk_records(input_stream, line_buffer, image, result, walk_rules{line.check});
   close_input(input_stream);
-  if (!close_output(output_stream) && result.status == failure::none)
+  if (output_stream.fd >= 0 && !close_output(output_stream) && result.status == failure::none)
     write_failed(result, output_stream);
   return result;
 }
@@ -49,7 +51,7 @@ std::size_t first_writer_line(char *line_buffer, std::uint32_t address, std::siz
     return 0;
   first_writer_search search{input_stream, address};
   outcome ignored;
-  walk_records(input_stream, line_buffer, search, ignored);
+  walk_records(input_stream, line_buffer, search, ignored, walk_rules{});
   return search.line < refused_line ? search.line : 0;
 }
 
@@ -59,9 +61,10 @@ outcome convert_placed(const command_line &line, char *line_buffer) {
   clear_placed_image(placed_memory);
   placed_run run{placed_memory, input_stream,    output_stream,    line.output_name,
                  line.image,    line.exec_given, line.exec_address};
-  walk_records(input_stream, line_buffer, run, result);
+  walk_records(input_stream, line_buffer, run, result, walk_rules{line.check});
   if (result.status == failure::written_twice)
-    result.earlier_line = first_writer_line(line_buffer, result.address, result.line);
+    result.placement.earlier_line =
+        first_writer_line(line_buffer, result.placement.address, result.line);
   close_input(input_stream);
   return result;
 }
@@ -72,7 +75,7 @@ outcome convert_collected(const command_line &line, char *line_buffer) {
   outcome result;
   collected_run run{tape_memory, input_stream,    output_stream,    line.output_name,
                     line.image,  line.exec_given, line.exec_address};
-  walk_records(input_stream, line_buffer, run, result);
+  walk_records(input_stream, line_buffer, run, result, walk_rules{line.check});
   close_input(input_stream);
   return result;
 }
@@ -86,8 +89,6 @@ outcome convert_mode(const command_line &line, char *line_buffer) {
 }
 
 outcome convert_files(const command_line &line) {
-  // Every mode but the default one with a load image writes its output in one go.
-  const bool in_one_go = line.place || line.image.format != image_format::bload;
   if (!open_input(input_stream, line.input_name))
     return failed(failure::input_open, errno);
   // Checked before the output is opened: opening it would truncate the input.
@@ -95,16 +96,9 @@ outcome convert_files(const command_line &line) {
     close_input(input_stream);
     return failed(failure::same_file);
   }
-  if (!in_one_go && !open_output(output_stream, line.output_name)) {
-    const int error = errno;
-    close_input(input_stream);
-    return failed(failure::output_open, error);
-  }
   char *line_buffer = static_cast<char *>(std::calloc(LINE_BUFFER_SIZE, 1));
   if (!line_buffer) {
     close_input(input_stream);
-    if (!in_one_go)
-      close_output(output_stream);
     return failed(failure::no_memory);
   }
   const outcome result = convert_mode(line, line_buffer);

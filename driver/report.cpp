@@ -35,9 +35,40 @@ reason where_and_why(std::size_t line, const char *format, Values... values) {
 }
 
 // Why a line is no record line.
-reason line_reason(const outcome &result) {
-  const std::size_t line = result.line;
-  switch (result.fault) {
+const char *field_name(digit_field field) {
+  switch (field) {
+  case digit_field::count:
+    return "byte count";
+  case digit_field::address:
+    return "address";
+  case digit_field::type:
+    return "record type";
+  case digit_field::data:
+    return "data";
+  case digit_field::checksum:
+    return "checksum";
+  }
+  return "";
+}
+
+// A character as it reads in a message: itself, quoted, when printable, else its code.
+struct shown_character {
+  char text[12] = {};
+};
+
+shown_character shown(char ch) {
+  shown_character made;
+  const auto code = static_cast<unsigned char>(ch);
+  if (code >= 0x20 && code < 0x7F)
+    std::snprintf(made.text, sizeof made.text, "'%c'", ch);
+  else
+    std::snprintf(made.text, sizeof made.text, "byte %02X", unsigned{code});
+  return made;
+}
+
+// Why a line is no record line.
+reason line_reason(std::size_t line, const line_refusal &refused) {
+  switch (refused.fault) {
   case line_fault::rest_of_long_line:
     return where_and_why(line, "%s",
                          "the line is longer than 1022 characters; it is read in pieces of "
@@ -46,39 +77,53 @@ reason line_reason(const outcome &result) {
     return where_and_why(line, "%s", "an empty line stands where a record line should");
   case line_fault::no_mark:
     return where_and_why(line, "%s", "the line does not begin with ':', as a record line must");
+  case line_fault::load_image:
+    return where_and_why(line, "%s",
+                         "the line does not begin with ':', as a record line must; the file "
+                         "begins with FE, as a load image does, so the names may be the wrong "
+                         "way round");
   case line_fault::short_of_fields:
     return where_and_why(line,
                          "the line holds %zu characters, too few for a record's mark, byte "
                          "count, address and type (9)",
-                         result.length);
+                         refused.length);
+  case line_fault::not_a_digit:
+    return where_and_why(line, "%s at column %zu, in the %s, is no hexadecimal digit",
+                         shown(refused.character).text, refused.column, field_name(refused.field));
   case line_fault::short_of_data:
     return where_and_why(line,
                          "the record is cut short: its byte count %02X (%u bytes) needs %zu "
                          "characters up to its last data digit, and the line holds %zu",
-                         result.count, result.count, record_length(result.count), result.length);
+                         refused.count, refused.count, record_length(refused.count),
+                         refused.length);
   case line_fault::mark_after_data:
-    break;
+    return where_and_why(line, "%s",
+                         "a ':' follows the data digits: two records run together on one "
+                         "line, as when lines end in a carriage return alone");
+  case line_fault::no_checksum:
+    return where_and_why(line,
+                         "the record holds %zu characters, and its two checksum digits, which "
+                         "--check reads, would end at column %zu",
+                         refused.length, record_length(refused.count) + 2);
   }
-  return where_and_why(line, "%s",
-                       "a ':' follows the data digits: two records run together on one line, "
-                       "as when lines end in a carriage return alone");
+  return where_and_why(line, "%s", "");
 }
 
-reason written_twice_reason(const outcome &result) {
-  if (result.earlier_line)
-    return where_and_why(result.line, "this record writes %02X at %04X, where line %zu wrote %02X",
-                         result.byte, unsigned{result.address}, result.earlier_line,
-                         result.earlier_byte);
-  return where_and_why(result.line,
+reason written_twice_reason(std::size_t line, const placement_refusal &refused) {
+  if (refused.earlier_line)
+    return where_and_why(line, "this record writes %02X at %04X, where line %zu wrote %02X",
+                         refused.byte, unsigned{refused.address}, refused.earlier_line,
+                         refused.earlier_byte);
+  return where_and_why(line,
                        "this record writes %02X at %04X, over the %02X an earlier record wrote",
-                       result.byte, unsigned{result.address}, result.earlier_byte);
+                       refused.byte, unsigned{refused.address}, refused.earlier_byte);
 }
 
 // Where a .cas would hold the block marker in its data block, which a reader takes for
 // the beginning of a block.
 reason block_marker_reason(const outcome &result) {
   const image_summary &image = result.image;
-  if (result.first < 6)
+  if (result.tape.offset < 6)
     return where_and_why(0,
                          "the start, end and execution address (%04X, %04X, %04X) and the "
                          "first data bytes hold the bytes 1F A6 DE BA CC 13 7D 74, which a .cas "
@@ -87,42 +132,54 @@ reason block_marker_reason(const outcome &result) {
   return where_and_why(0,
                        "the bytes from %04X on are 1F A6 DE BA CC 13 7D 74, which a .cas file "
                        "reads as a block's beginning; --format wav has no markers",
-                       unsigned{result.address});
+                       unsigned{result.tape.address});
 }
 
-// The second line of a failure of the input's lines.
+// The reason of a failure that belongs to a line of the input, or to the input as it
+// ends.
 reason input_reason(const outcome &result) {
+  const std::size_t line = result.line;
   switch (result.status) {
   case failure::not_intel_hex:
-    return line_reason(result);
+    return line_reason(line, result.refused_line);
   case failure::no_record:
-    if (result.line == 0)
+    if (line == 0)
       return where_and_why(0, "%s", "the input ends before its first record line");
-    return where_and_why(result.line, "%s",
+    return where_and_why(line, "%s",
                          "the input ends after this line, and its records are all address "
                          "records, without data");
+  case failure::checksum:
+    return where_and_why(line, "the record's checksum is %02X, where its bytes ask for %02X",
+                         result.checksum.found, result.checksum.expected);
   case failure::gap:
-    return where_and_why(result.line,
+    return where_and_why(line,
                          "the record starts at %04X, but the image has reached %04X, where the "
                          "next record must start",
-                         unsigned{result.address}, unsigned{result.expected});
+                         unsigned{result.gap.address}, unsigned{result.gap.expected});
   case failure::beyond_ffff:
-    return where_and_why(result.line,
-                         "the record's bytes, with the base added, run from %04X to %04X, "
-                         "above FFFF, where a load image ends",
-                         unsigned{result.first}, unsigned{result.last});
+    return where_and_why(line,
+                         "the record's bytes, with the base added, run from %04" PRIX64
+                         " to %04" PRIX64 ", above FFFF, where a load image ends",
+                         result.placement.first, result.placement.last);
   case failure::written_twice:
-    return written_twice_reason(result);
+    return written_twice_reason(line, result.placement);
   case failure::block_marker:
     return block_marker_reason(result);
   case failure::tape_too_long:
-    return where_and_why(result.line, "with this record the data would reach %zu bytes",
-                         result.length);
-  default:
+    return where_and_why(line, "with this record the data would reach %zu bytes", result.tape.size);
+  case failure::no_data:
+  case failure::none:
+  case failure::input_open:
+  case failure::output_open:
+  case failure::output_holds_hex:
+  case failure::same_file:
+  case failure::no_memory:
+  case failure::read_error:
+  case failure::write_error:
+  case failure::seek_error:
     break;
   }
-  return where_and_why(result.line, "%s",
-                       "no record up to this line, where the data end, writes a byte");
+  return where_and_why(line, "%s", "no record up to this line, where the data end, writes a byte");
 }
 
 // The first line, as it has always been.
@@ -132,6 +189,7 @@ void put_first_line(const outcome &result, const command_line &line, std::FILE *
   case failure::input_open:
     return put_message(messages, "Can't open input file ", line.input_name, " .\n");
   case failure::output_open:
+  case failure::output_holds_hex:
   case failure::same_file:
     return put_message(messages, "Can't open output file ", line.output_name, " .\n");
   case failure::no_memory:
@@ -139,6 +197,8 @@ void put_first_line(const outcome &result, const command_line &line, std::FILE *
   case failure::not_intel_hex:
   case failure::no_record:
     return put_message(messages, "This file isn't intel hex file.\n");
+  case failure::checksum:
+    return put_message(messages, "Checksum error.\n");
   case failure::read_error:
     return put_message(messages, "File read error.\n");
   case failure::write_error:
@@ -151,21 +211,21 @@ void put_first_line(const outcome &result, const command_line &line, std::FILE *
     std::snprintf(text, sizeof text,
                   "Gap or overlap at record address %04X (expected %04X); --place puts each "
                   "record at its own address.\n",
-                  unsigned{result.address}, unsigned{result.expected});
+                  unsigned{result.gap.address}, unsigned{result.gap.expected});
     break;
   case failure::beyond_ffff:
     std::snprintf(text, sizeof text, "Data at address %X lies beyond FFFF.\n",
-                  unsigned{result.address});
+                  unsigned{result.placement.address});
     break;
   case failure::written_twice:
     std::snprintf(text, sizeof text, "Address %04X is written twice with different bytes.\n",
-                  unsigned{result.address});
+                  unsigned{result.placement.address});
     break;
   case failure::block_marker:
-    if (result.first < 6)
+    if (result.tape.offset < 6)
       return put_message(messages, "The image's addresses hold the tape's block marker.\n");
     std::snprintf(text, sizeof text, "The image holds the tape's block marker at address %04X.\n",
-                  unsigned{result.address});
+                  unsigned{result.tape.address});
     break;
   case failure::tape_too_long:
     return put_message(messages, "The image is longer than the 65536 bytes a tape file holds.\n");
@@ -188,21 +248,35 @@ void put_second_line(const outcome &result, const command_line &line, std::FILE 
   case failure::output_open:
   case failure::write_error:
     return put_message(messages, "", line.output_name, where_and_why(0, "%s", system_reason).text);
-  case failure::seek_error:
+  case failure::output_holds_hex:
     return put_message(messages, "", line.output_name,
-                       where_and_why(0,
-                                     "%s: the output must be a file that pelmo can go back "
-                                     "into to fill in the end address; --place writes the "
-                                     "image in one go",
-                                     system_reason)
+                       where_and_why(0, "%s",
+                                     "holds Intel HEX text, which pelmo does not write over: "
+                                     "it may be an input, named in the wrong place")
                            .text);
+  case failure::seek_error:
+    return put_message(
+        messages, "", line.output_name,
+        where_and_why(0,
+                      "%s: the output must be a file that pelmo can go back into to fill in "
+                      "the end address; --place writes the image in one go",
+                      result.error ? system_reason : "it is open for appending only")
+            .text);
   case failure::same_file:
     return put_message(messages, "", line.output_name,
                        where_and_why(0, "%s",
                                      "this is the input file itself, by this name or a link, "
                                      "and writing it would destroy the input")
                            .text);
-  default:
+  case failure::not_intel_hex:
+  case failure::no_record:
+  case failure::checksum:
+  case failure::gap:
+  case failure::beyond_ffff:
+  case failure::written_twice:
+  case failure::no_data:
+  case failure::block_marker:
+  case failure::tape_too_long:
     return put_message(messages, "", line.input_name, input_reason(result).text);
   }
 }
@@ -227,7 +301,13 @@ int answer_request(const command_line &line, std::FILE *answers, std::FILE *mess
   case request::version:
     return answer(answers, messages, "pelmo " PELMO_VERSION "\n");
   case request::usage:
-    put_message(messages, "", version_ident + 4, "\nUsage:PELMO HEX_File Output_File\n");
+    put_message(messages, "", version_ident + 4,
+                "\nUsage:PELMO HEX_File Output_File\n"
+                "Try 'pelmo --help' for more information.\n");
+    if (line.extra_name)
+      put_message(messages, "", line.extra_name,
+                  ": a third name; pelmo takes one input file and one output file, so that no "
+                  "file is written over by a slip.\n");
     return 1;
   case request::refused:
   case request::convert:
@@ -251,5 +331,7 @@ int report(const outcome &result, const command_line &line, std::FILE *answers,
   std::snprintf(text, sizeof text, ": %04X-%04X, %" PRIu64 " byte%s, run at %04X\n",
                 unsigned{image.start}, unsigned{image.end}, image.data_bytes,
                 image.data_bytes == 1 ? "" : "s", unsigned{image.exec});
-  return answer(answers, messages, "", line.output_name, text);
+  // An image on standard output keeps its bytes to itself.
+  return answer(image.on_standard_output ? messages : answers, messages, "", line.output_name,
+                text);
 }

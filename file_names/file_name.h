@@ -1,9 +1,18 @@
 // File names, for every part of the program that opens or names a file: on POSIX
 // systems they are the bytes the system gives; on Windows its UTF-16 names in WTF-8.
+// "-" names the standard input or output, as with other tools; a file named "-" is
+// given as "./-".
 #pragma once
 
 #include "wtf8.h"
 
+// Whether name is "-", the standard input or output.
+bool is_standard_stream(const char *name);
+
 // Opens a file by name, with the flags and mode of POSIX open, and always in binary mode,
-// so that no system translates the bytes; -1 on failure.
+// so that no system translates the bytes; "-" gives a descriptor of its own on the
+// standard input, when opened for reading, or on the standard output. -1 on failure.
 int open_file(const char *name, int flags, int mode);
+
+// Whether name is a plain file, through links; "-" is none.
+bool is_plain_file(const char *name);

@@ -2,14 +2,38 @@
 // Windows. A hard link or a symbolic link to the input names the same file.
 #include "same_file.h"
 
-#if defined(_WIN32)
 #include "file_name.h"
+
+#if defined(_WIN32)
 
 #include <io.h>
 #include <string>
 #include <windows.h>
 
+namespace {
+
+bool same_handles(HANDLE open_handle, HANDLE named_handle) {
+  BY_HANDLE_FILE_INFORMATION open_file{};
+  BY_HANDLE_FILE_INFORMATION named{};
+  return GetFileInformationByHandle(open_handle, &open_file) &&
+         GetFileInformationByHandle(named_handle, &named) &&
+         open_file.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+         open_file.nFileIndexHigh == named.nFileIndexHigh &&
+         open_file.nFileIndexLow == named.nFileIndexLow;
+}
+
+} // namespace
+
+bool is_standard_output(int fd) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  const auto standard = reinterpret_cast<HANDLE>(_get_osfhandle(1));
+  return handle != INVALID_HANDLE_VALUE && standard != INVALID_HANDLE_VALUE &&
+         same_handles(handle, standard);
+}
+
 bool is_same_file(int fd, const char *path) {
+  if (is_standard_stream(path))
+    return is_standard_output(fd);
   const auto open_handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (open_handle == INVALID_HANDLE_VALUE)
     return false;
@@ -22,25 +46,34 @@ bool is_same_file(int fd, const char *path) {
                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named_handle == INVALID_HANDLE_VALUE)
     return false;
-  BY_HANDLE_FILE_INFORMATION open_file{};
-  BY_HANDLE_FILE_INFORMATION named{};
-  const bool known = GetFileInformationByHandle(open_handle, &open_file) &&
-                     GetFileInformationByHandle(named_handle, &named);
+  const bool same = same_handles(open_handle, named_handle);
   CloseHandle(named_handle);
-  return known && open_file.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
-         open_file.nFileIndexHigh == named.nFileIndexHigh &&
-         open_file.nFileIndexLow == named.nFileIndexLow;
+  return same;
 }
 
 #else
 #include <sys/stat.h>
 
+namespace {
+
+bool same_files(const struct stat &one, const struct stat &other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+} // namespace
+
+bool is_standard_output(int fd) {
+  struct stat open_file {};
+  struct stat standard {};
+  return fstat(fd, &open_file) == 0 && fstat(1, &standard) == 0 && same_files(open_file, standard);
+}
+
 bool is_same_file(int fd, const char *path) {
+  if (is_standard_stream(path))
+    return is_standard_output(fd);
   struct stat open_file {};
   struct stat named {};
-  if (fstat(fd, &open_file) != 0 || stat(path, &named) != 0)
-    return false;
-  return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+  return fstat(fd, &open_file) == 0 && stat(path, &named) == 0 && same_files(open_file, named);
 }
 
 #endif

@@ -1,5 +1,9 @@
-// Whether a path names a file that is already open, through any name or link.
+// Whether a name or a descriptor is a file that is already open, through any name or
+// link.
 #pragma once
 
-// True when path exists and is the very file open on fd.
+// True when path exists and is the very file open on fd; "-" is the standard output.
 bool is_same_file(int fd, const char *path);
+
+// True when fd is open on the very file, pipe or device of the standard output.
+bool is_standard_output(int fd);

@@ -35,6 +35,7 @@ struct run_result {
   std::size_t line = 0;
 };
 
+// A digit's value, or 16 for a character that is no digit.
 unsigned digit(char ch) {
   if (ch >= '0' && ch <= '9')
     return static_cast<unsigned>(ch - '0');
@@ -42,7 +43,15 @@ unsigned digit(char ch) {
     return static_cast<unsigned>(ch - 'A' + 10);
   if (ch >= 'a' && ch <= 'f')
     return static_cast<unsigned>(ch - 'a' + 10);
-  return 0;
+  return 16;
+}
+
+// Whether the `count` characters of line from `from` on are all hexadecimal digits.
+bool digits_at(const std::string &line, std::size_t from, std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k)
+    if (digit(line[from + k]) == 16)
+      return false;
+  return true;
 }
 
 unsigned byte_at(const std::string &line, std::size_t at) {
@@ -76,7 +85,7 @@ struct model_record {
 };
 
 bool model_record_of(const std::string &line, model_record &record) {
-  if (line.size() < 9 || line[0] != ':')
+  if (line.size() < 9 || line[0] != ':' || !digits_at(line, 1, 8))
     return false;
   record.count = byte_at(line, 1);
   record.address = byte_at(line, 3) << 8 | byte_at(line, 5);
@@ -95,12 +104,17 @@ run_result model_conversion(const std::uint8_t *data, std::size_t size) {
     const std::string &line = piece.text;
     last = piece.number;
     model_record record;
+    // Until the first data record is taken there is no output file at all.
+    const std::optional<std::string> left =
+        started ? std::optional<std::string>(image) : std::nullopt;
     if (!model_record_of(line, record))
-      return {1, NOT_INTEL_HEX, image, last};
+      return {1, NOT_INTEL_HEX, left, last};
     const unsigned count = record.count;
     const unsigned address = record.address;
     if (record.type >= 2 && record.type <= 5)
       continue;
+    if ((!started || count != 0) && !digits_at(line, 9, 2 * count))
+      return {1, NOT_INTEL_HEX, left, last};
     if (!started) {
       started = true;
       current_address = address;
@@ -115,7 +129,7 @@ run_result model_conversion(const std::uint8_t *data, std::size_t size) {
     current_address = (current_address + count) & 0xFFFF;
   }
   if (!started)
-    return {1, NOT_INTEL_HEX, image, last};
+    return {1, NOT_INTEL_HEX, std::nullopt, last};
   const std::string end = word((current_address - 1) & 0xFFFF);
   return {0, "", image.replace(3, 2, end)};
 }
@@ -134,6 +148,9 @@ run_result model_placement(const std::uint8_t *data, std::size_t size) {
     if (!model_record_of(line, record))
       return {1, NOT_INTEL_HEX, std::nullopt, last};
     if (record.type >= 2 && record.type <= 5) {
+      if ((record.type == 2 || record.type == 4) &&
+          !digits_at(line, 9, record.count >= 2 ? 4 : 2 * record.count))
+        return {1, NOT_INTEL_HEX, std::nullopt, last};
       const unsigned high = record.count >= 1 ? byte_at(line, 9) : 0;
       const unsigned low = record.count >= 2 ? byte_at(line, 11) : 0;
       if (record.type == 2)
@@ -144,6 +161,8 @@ run_result model_placement(const std::uint8_t *data, std::size_t size) {
     }
     if (started && record.count == 0)
       break;
+    if (!digits_at(line, 9, 2 * record.count))
+      return {1, NOT_INTEL_HEX, std::nullopt, last};
     started = true;
     for (unsigned k = 0; k < record.count; ++k) {
       const unsigned long long address = base + record.address + k;

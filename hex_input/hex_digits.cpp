@@ -1,5 +1,6 @@
 // Decoding of runs of digit pairs into bytes: a record line's data field, 16 bytes at a
-// time with SSE2 where the machine has it; the rules are those of hex_value.
+// time with SSE2 where the machine has it, its check for characters that are no digits
+// folded into the same steps; the rules are those of hex_value.
 #include "hex_digits.h"
 
 #if defined(__SSE2__)
@@ -7,12 +8,14 @@
 
 namespace {
 
-// The value of each of 16 characters as a digit of either case, or 0.
-__m128i digit_values(__m128i chars) {
+// The value of each of 16 characters as a digit of either case, or 0; valid gets 0xFF
+// in each lane whose character is a digit.
+__m128i digit_values(__m128i chars, __m128i &valid) {
   const __m128i decimal = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
   const __m128i is_decimal = _mm_cmpeq_epi8(_mm_min_epu8(decimal, _mm_set1_epi8(9)), decimal);
   const __m128i letter = _mm_sub_epi8(_mm_or_si128(chars, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
   const __m128i is_letter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+  valid = _mm_or_si128(is_decimal, is_letter);
   return _mm_or_si128(_mm_and_si128(decimal, is_decimal),
                       _mm_and_si128(_mm_add_epi8(letter, _mm_set1_epi8(10)), is_letter));
 }
@@ -23,20 +26,67 @@ __m128i pair_values(__m128i values) {
   return _mm_and_si128(joined, _mm_set1_epi16(0xFF));
 }
 
+// The 16 bytes that the 32 digits at text stand for; valid is and-ed with each lane's
+// check.
+__m128i sixteen_bytes(const char *text, __m128i &valid) {
+  __m128i low_valid;
+  __m128i high_valid;
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16));
+  const __m128i bytes = _mm_packus_epi16(pair_values(digit_values(low, low_valid)),
+                                         pair_values(digit_values(high, high_valid)));
+  valid = _mm_and_si128(valid, _mm_and_si128(low_valid, high_valid));
+  return bytes;
+}
+
+bool all_valid(__m128i valid) {
+  return _mm_movemask_epi8(valid) == 0xFFFF;
+}
+
 } // namespace
 
 #endif
 
-void hex_bytes(const char *text, unsigned char *to, std::size_t count) {
+bool hex_bytes(const char *text, unsigned char *to, std::size_t count) {
+  std::uint32_t codes = 0;
 #if defined(__SSE2__)
-  for (; count >= 16; count -= 16, text += 32, to += 16) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16));
-    const __m128i bytes =
-        _mm_packus_epi16(pair_values(digit_values(low)), pair_values(digit_values(high)));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), bytes);
-  }
+  __m128i valid = _mm_set1_epi8(-1);
+  for (; count >= 16; count -= 16, text += 32, to += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), sixteen_bytes(text, valid));
+  codes = all_valid(valid) ? 0 : hex_digits_detail::NOT_A_DIGIT;
 #endif
-  for (; count > 0; --count, text += 2)
-    *to++ = static_cast<unsigned char>(hex_byte(text));
+  for (; count > 0; --count, text += 2) {
+    const std::uint32_t byte = checked_digits<2>(text);
+    codes |= byte;
+    *to++ = static_cast<unsigned char>(byte);
+  }
+  return holds_no_digit_fault(codes);
+}
+
+bool hex_bytes_sum(const char *text, std::size_t count, unsigned &sum) {
+  std::uint32_t codes = 0;
+  std::uint32_t total = 0;
+#if defined(__SSE2__)
+  __m128i valid = _mm_set1_epi8(-1);
+  __m128i sums = _mm_setzero_si128();
+  for (; count >= 16; count -= 16, text += 32)
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(sixteen_bytes(text, valid), _mm_setzero_si128()));
+  total = static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums) +
+                                     _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  codes = all_valid(valid) ? 0 : hex_digits_detail::NOT_A_DIGIT;
+#endif
+  for (; count > 0; --count, text += 2) {
+    const std::uint32_t byte = checked_digits<2>(text);
+    codes |= byte;
+    total += byte;
+  }
+  sum = total & 0xFF;
+  return holds_no_digit_fault(codes);
+}
+
+std::size_t first_non_digit(const char *text, std::size_t length) {
+  std::size_t at = 0;
+  while (at < length && is_hex_digit(text[at]))
+    ++at;
+  return at;
 }

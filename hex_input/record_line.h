@@ -17,10 +17,15 @@ struct record_fields {
 
 constexpr std::size_t DATA_AT = 9;
 
-// Decodes those fields; reads positions 1 to 8 of line and nothing after them. Inline:
-// the record loop keeps the fields in registers.
-[[gnu::always_inline]] inline record_fields decode_record_fields(const char *line) {
-  return {hex_byte(line + 1), hex_word(line + 3), hex_byte(line + 7)};
+// Decodes those fields; reads positions 1 to 8 of line and nothing after them. False
+// when one of their characters is no hexadecimal digit. Inline: the record loop keeps
+// the fields in registers.
+[[gnu::always_inline]] inline bool decode_record_fields(const char *line, record_fields &fields) {
+  const std::uint32_t count = checked_digits<2>(line + 1);
+  const std::uint32_t address = checked_digits<4>(line + 3);
+  const std::uint32_t type = checked_digits<2>(line + 7);
+  fields = {count, static_cast<std::uint16_t>(address), type};
+  return holds_no_digit_fault(count | address | type);
 }
 
 // The characters a record line needs up to its last data digit.
@@ -40,21 +45,25 @@ inline bool holds_mark(const char *from, const char *end) {
   return false;
 }
 
-// A record line holds its mark, count, address and type, then the data digits its
-// count asks for; the checksum may be missing. A shorter line is a cut-off record, whose
-// missing digits would otherwise turn into bytes that the file never held. A mark after
-// the data digits is the next record run into this one, as when lines end in a carriage
-// return alone, which is dropped: the records after the first would be lost unseen. The
-// fields are decoded into fields once the line is long enough to hold them. Inlined
-// into the record loop.
+// A record line holds its mark, then count, address and type in hexadecimal digits,
+// then the data digits its count asks for; the checksum may be missing. A shorter line
+// is a cut-off record, whose missing digits would otherwise turn into bytes that the
+// file never held. A mark after the data digits is the next record run into this one,
+// as when lines end in a carriage return alone, which is dropped: the records after the
+// first would be lost unseen. The data digits themselves are checked where they are
+// decoded. Inlined into the record loop.
 [[gnu::always_inline]] inline bool is_record_line(const char *line, std::size_t length,
                                                   record_fields &fields) {
-  if (line[0] != ':' || length < DATA_AT)
+  if (line[0] != ':' || length < DATA_AT || !decode_record_fields(line, fields))
     return false;
-  fields = decode_record_fields(line);
   const std::size_t data_end = record_length(fields.count);
   return length >= data_end && !holds_mark(line + data_end, line + length);
 }
+
+// Whether the record's two checksum digits stand after its data, and make the sum of
+// the record's bytes 0 modulo 256; `sum` receives that sum without the checksum's byte.
+// The line is a record line.
+bool checksum_holds(const char *line, std::size_t length, record_fields fields, unsigned &sum);
 
 // Record types that carry addresses, not image bytes: extended segment and linear
 // addresses (02, 04) and start addresses (03, 05).
@@ -62,16 +71,39 @@ inline bool is_address_record(record_fields fields) {
   return fields.type >= 2 && fields.type <= 5;
 }
 
-// Why a line that is_record_line refused is no record line, in the order they are
-// looked for: the rest of a line too long to read whole comes first, as whatever it
-// holds is no line of the file's own.
+// Why a line is no record line, in the order they are looked for: the rest of a line
+// too long to read whole comes first, as whatever it holds is no line of the file's
+// own. A load image is a line with no mark whose first byte is a load image's type
+// byte, at the start of the file.
 enum class line_fault {
   rest_of_long_line,
   empty,
   no_mark,
+  load_image,
   short_of_fields,
+  not_a_digit,
   short_of_data,
-  mark_after_data
+  mark_after_data,
+  no_checksum
 };
 
-line_fault fault_of(const char *line, std::size_t length, bool continues_a_line);
+// The field a character that is no hexadecimal digit stands in.
+enum class digit_field { count, address, type, data, checksum };
+
+// A line that is no record line, or a record line that a rule refused: why, and what
+// the reason tells of it.
+struct line_refusal {
+  line_fault fault = line_fault::empty;
+  std::size_t length = 0; // characters the line holds
+  unsigned count = 0;     // short_of_data, no_checksum: the byte count
+  char character = 0;     // not_a_digit: the character, its column from 1, its field
+  std::size_t column = 0;
+  digit_field field = digit_field::count;
+};
+
+// Why is_record_line refused the line; first_line tells whether it is the file's first.
+line_refusal fault_of(const char *line, std::size_t length, bool continues_a_line, bool first_line);
+
+// The first character of line[from, from + digits) that is no digit, as a refusal;
+// there must be one. A refusal of the count field names the field the character is in.
+line_refusal digit_fault(const char *line, std::size_t from, std::size_t digits, digit_field field);

@@ -1,6 +1,21 @@
 // The walk over the record lines that every mode shares: the reading side, which hands
 // address records to the mode and stops at a line that is no record, and the order in
 // which the mode takes the first record, the later ones and the end of the data.
+//
+// A mode is a struct M for which these four functions exist; each returns false, with
+// the failure in result, to end the walk there:
+//   bool take_address_record(M &, record_fields, const char *data, outcome &result);
+//     each address record (types 02 to 05) before the end of the data;
+//   bool take_first_record(M &, record_fields, const char *data, outcome &result);
+//     the first record that is no address record, whatever its count;
+//   bool take_record(M &, record_fields, const char *data, outcome &result);
+//     each later one, up to the first with a count of 0, which ends the data;
+//   bool finish_image(M &, outcome &result);
+//     once, at the end of the data.
+// data points at the record's first data digit in the line, DATA_AT characters after
+// its mark; the line holds all the digits the count asks for. The walk has checked the
+// digits of the count, address and type; a mode checks the data digits it reads. A
+// failure of a mode belongs to the line read last, which the walk fills in.
 #pragma once
 
 #include "line_reader.h"
@@ -11,8 +26,21 @@
 
 constexpr std::size_t LINE_BUFFER_SIZE = 1024;
 
+// What the walk asks of every record line besides the record rules.
+struct walk_rules {
+  bool check_sums = false; // --check: each record's checksum must hold
+};
+
 // Fills in why the line just read is no record line. Out of line: it runs once a run.
 void refuse_line(outcome &result, const input_file &input, const char *line, std::size_t length);
+
+// Fills in why the record line just read fails its checksum. Out of line, as above.
+void refuse_checksum(outcome &result, const input_file &input, const char *line, std::size_t length,
+                     record_fields fields);
+
+// Fills in a data digit of the record line at line that is no hexadecimal digit, among
+// the digits a mode read; there must be one. Returns false, for the mode to pass on.
+bool refuse_data_digits(outcome &result, const char *line, std::size_t digits);
 
 // Reads up to the next record line that is not an address record, handing the address
 // records on the way to the image, and decodes its fields. False at the end of the
@@ -21,8 +49,8 @@ void refuse_line(outcome &result, const input_file &input, const char *line, std
 // them on every line.
 template <typename Image>
 [[gnu::always_inline]] inline bool next_record(char *line_buffer, input_file &input,
-                                               record_fields &fields, outcome &result,
-                                               Image &image) {
+                                               record_fields &fields, outcome &result, Image &image,
+                                               walk_rules rules) {
   for (;;) {
     std::size_t length; // set by every read_line that returns a line
     if (!read_line(line_buffer, LINE_BUFFER_SIZE, input, &length)) {
@@ -36,9 +64,17 @@ template <typename Image>
       refuse_line(result, input, line_buffer, length);
       return false;
     }
+    unsigned sum;
+    if (rules.check_sums && !checksum_holds(line_buffer, length, fields, sum)) {
+      refuse_checksum(result, input, line_buffer, length, fields);
+      return false;
+    }
     if (!is_address_record(fields))
       return true;
-    take_address_record(image, fields, line_buffer + DATA_AT);
+    if (!take_address_record(image, fields, line_buffer + DATA_AT, result)) {
+      result.line = last_line(input);
+      return false;
+    }
   }
 }
 
@@ -49,13 +85,12 @@ inline bool failed_at(outcome &result, const input_file &input) {
 }
 
 // The first record line that is no address record, then every later one up to the
-// first with a count of 0, which ends the data; then the image is finished. Each mode
-// gives take_address_record, take_first_record, take_record and finish_image; the last
-// three return false with the failure in result.
+// first with a count of 0, which ends the data; then the image is finished.
 template <typename Image>
-bool walk_records(input_file &input, char *line_buffer, Image &image, outcome &result) {
+bool walk_records(input_file &input, char *line_buffer, Image &image, outcome &result,
+                  walk_rules rules = {}) {
   record_fields fields;
-  if (!next_record(line_buffer, input, fields, result, image)) {
+  if (!next_record(line_buffer, input, fields, result, image, rules)) {
     if (result.status == failure::none) {
       result.status = failure::no_record;
       result.line = last_line(input);
@@ -64,7 +99,7 @@ bool walk_records(input_file &input, char *line_buffer, Image &image, outcome &r
   }
   if (!take_first_record(image, fields, line_buffer + DATA_AT, result))
     return failed_at(result, input);
-  while (next_record(line_buffer, input, fields, result, image)) {
+  while (next_record(line_buffer, input, fields, result, image, rules)) {
     if (fields.count == 0)
       break;
     if (!take_record(image, fields, line_buffer + DATA_AT, result))

@@ -3,7 +3,6 @@
 // go once the input has been read (the WAV's size, in its header, depends on them all).
 #pragma once
 
-#include "appended_image.h"
 #include "line_reader.h"
 #include "outcome.h"
 #include "output_file.h"
@@ -27,18 +26,16 @@ struct collected_run {
   std::size_t size = 0;
 };
 
-inline void take_address_record(collected_run &, record_fields, const char *) {}
+// Address records carry no bytes here, as in the load image; their digits are not read.
+inline bool take_address_record(collected_run &, record_fields, const char *, outcome &) {
+  return true;
+}
 
-// Decodes a record's bytes after those collected so far; refuses the record that would
-// take the data beyond what a tape file holds.
-bool collect_bytes(collected_run &run, const char *data, unsigned count, outcome &result);
-
+// The first record's address is the image's; its count is never a stop, even when 0.
 bool take_first_record(collected_run &run, record_fields fields, const char *data, outcome &result);
 
-inline bool take_record(collected_run &run, record_fields fields, const char *data,
-                        outcome &result) {
-  return follows_on(fields.address, run.current_address, result) &&
-         collect_bytes(run, data, fields.count, result);
-}
+// A later record: its digits, then its address (where the bytes before it end), then
+// the room a tape file has are checked, in that order, as the load image checks them.
+bool take_record(collected_run &run, record_fields fields, const char *data, outcome &result);
 
 bool finish_image(collected_run &run, outcome &result);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #if defined(_WIN32)
@@ -35,13 +36,44 @@
   return !output.failed;
 }
 
+bool holds_intel_hex(const char *path) {
+  // Only a plain file is opened to be looked at: opening a FIFO to read it would wait
+  // for a writer.
+  if (!is_plain_file(path))
+    return false;
+  const int fd = open_file(path, O_RDONLY, 0);
+  if (fd < 0)
+    return false;
+  char first = 0;
+  const bool holds = ::read(fd, &first, 1) == 1 && first == ':';
+  ::close(fd);
+  return holds;
+}
+
 bool open_output(output_file &output, const char *path) {
   output.failed = false;
   output.error = 0;
   output.filled = 0;
   output.flushed = 0;
+  output.origin = 0;
   output.fd = open_file(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   return output.fd >= 0;
+}
+
+bool can_go_back(output_file &output) {
+  output.origin = static_cast<long>(::lseek(output.fd, 0, SEEK_CUR));
+  if (output.origin < 0) {
+    output.origin = 0;
+    return false;
+  }
+#if defined(O_APPEND) && !defined(_WIN32)
+  const int flags = fcntl(output.fd, F_GETFL);
+  if (flags >= 0 && (flags & O_APPEND)) {
+    errno = 0;
+    return false;
+  }
+#endif
+  return true;
 }
 
 bool close_output(output_file &output) {

@@ -15,18 +15,32 @@ constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{64} * 1024;
 
 // An output file written through one buffer. `failed` sticks once a write has failed,
 // with its errno in `error`; what is buffered after that is dropped. `flushed` counts
-// the bytes handed to the system so far.
+// the bytes handed to the system so far. `origin` is the file's offset when it was
+// opened, where the image starts: 0, but for a standard output that a shell opened
+// where something else had already been written.
 struct output_file {
   int fd = -1;
   bool failed = false;
   int error = 0;
   std::size_t filled = 0;
   std::uint64_t flushed = 0;
+  long origin = 0;
   unsigned char data[OUTPUT_BUFFER_SIZE];
 };
 
-// Creates the file or truncates it; false, with errno set, when it cannot.
+// Whether path names a file of Intel HEX text (a plain file that begins with the record
+// mark), which the output must not be written over: it is more likely an input given in
+// the wrong place than an image to replace. "-", the standard output, never does.
+bool holds_intel_hex(const char *path);
+
+// Creates the file or truncates it; "-" is the standard output. False, with errno set,
+// when it cannot.
 bool open_output(output_file &output, const char *path);
+
+// Whether the output can go back to the start of the image once the data is written:
+// not a pipe, a terminal or a socket, and not opened for appending, where every write
+// goes to the end. Notes the origin; false with errno set (0 for appending) otherwise.
+bool can_go_back(output_file &output);
 // Writes out what is buffered and closes; false when a write or the close failed, with
 // the errno in `error`.
 bool close_output(output_file &output);

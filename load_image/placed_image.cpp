@@ -4,6 +4,7 @@
 #include "placed_image.h"
 
 #include "hex_digits.h"
+#include "same_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -49,19 +50,20 @@ bool was_placed(const placed_image &image, unsigned address) {
 }
 
 // Bytes that land where some were placed before: each must be the byte already there.
-// Returns false, with the first that is not in refused, and then places none. Out of
-// line, so that the common path does without its room on the stack.
-[[gnu::noinline]] bool place_over(placed_image &image, unsigned address, const char *text,
-                                  unsigned count, place_refusal &refused) {
+// Refuses the first that is not, in refused, and then places none. Out of line, so
+// that the common path does without its room on the stack.
+[[gnu::noinline]] place_result place_over(placed_image &image, unsigned address, const char *text,
+                                          unsigned count, place_refusal &refused) {
   unsigned char bytes[255];
-  hex_bytes(text, bytes, count);
+  if (!hex_bytes(text, bytes, count))
+    return place_result::not_hex;
   for (unsigned k = 0; k < count; ++k)
     if (was_placed(image, address + k) && image.memory[address + k] != bytes[k]) {
       refused = {address + k, bytes[k], image.memory[address + k]};
-      return false;
+      return place_result::written_twice;
     }
   std::memcpy(image.memory + address, bytes, count);
-  return true;
+  return place_result::done;
 }
 
 } // namespace
@@ -78,11 +80,18 @@ place_result place_data_bytes(placed_image &image, std::uint32_t address, const 
   // refusal even when the record runs on beyond FFFF.
   const auto inside = static_cast<unsigned>(std::min<std::size_t>(count, MEMORY_SIZE - address));
   const unsigned last = address + inside - 1u;
-  // Nearly always the bytes land where none was before, and go straight into memory.
-  if (!any_placed(image, address, last))
-    hex_bytes(text, image.memory + address, inside);
-  else if (!place_over(image, address, text, inside, refused))
-    return place_result::written_twice;
+  // Nearly always the bytes land where none was before, and go straight into memory;
+  // where a digit is wrong they are taken out again, so that memory stays as clear as
+  // the map says.
+  if (!any_placed(image, address, last)) {
+    if (!hex_bytes(text, image.memory + address, inside)) {
+      std::memset(image.memory + address, 0, inside);
+      return place_result::not_hex;
+    }
+  } else if (const place_result over = place_over(image, address, text, inside, refused);
+             over != place_result::done) {
+    return over;
+  }
   mark_placed(image, address, last);
   const auto low = static_cast<std::uint16_t>(address);
   const auto high = static_cast<std::uint16_t>(last);
@@ -98,31 +107,50 @@ place_result place_data_bytes(placed_image &image, std::uint32_t address, const 
 
 bool write_placed_image(output_file &output, const placed_image &image,
                         std::uint16_t exec_address) {
-  return write_header(output, image.lowest, image.highest, exec_address) &&
-         write_bytes(output, image.memory + image.lowest,
-                     std::size_t{image.highest} - image.lowest + 1u);
+  if (!write_header(output, image.lowest, image.highest, exec_address))
+    return false;
+  const unsigned char *from = image.memory + image.lowest;
+  const unsigned char *end = image.memory + image.highest + 1;
+  while (from < end) {
+    const std::size_t piece =
+        std::min(static_cast<std::size_t>(end - from), OUTPUT_BUFFER_SIZE - output.filled);
+    std::memcpy(output.data + output.filled, from, piece);
+    output.filled += piece;
+    from += piece;
+    if (!reserve(output, 1))
+      return false;
+  }
+  return true;
 }
 
-std::uint32_t extended_base(record_fields fields, const char *data, std::uint32_t base) {
+bool extended_base(record_fields fields, const char *data, std::uint32_t &base) {
+  if (fields.type != 2 && fields.type != 4)
+    return true;
+  const std::size_t digits = value_digits(fields);
+  if (first_non_digit(data, digits) < digits)
+    return false;
   const unsigned value = fields.count >= 2   ? hex_word(data)
                          : fields.count == 1 ? hex_byte(data) << 8
                                              : 0;
-  if (fields.type == 2)
-    return std::uint32_t{value} << 4;
-  if (fields.type == 4)
-    return std::uint32_t{value} << 16;
-  return base;
+  base = fields.type == 2 ? std::uint32_t{value} << 4 : std::uint32_t{value} << 16;
+  return true;
 }
 
-bool refuse_placement(place_result refusal, const place_refusal &refused, std::uint32_t first,
-                      unsigned count, outcome &result) {
+bool refuse_placement(place_result refusal, const place_refusal &refused, std::uint32_t base,
+                      record_fields fields, const char *data, outcome &result) {
+  // The digits come before what the record means: a byte beyond FFFF or over another
+  // is refused only once all the record's digits are digits.
+  const std::size_t digits = 2 * std::size_t{fields.count};
+  if (refusal == place_result::not_hex || first_non_digit(data, digits) < digits)
+    return refuse_data_digits(result, data - DATA_AT, digits);
   result.status =
       refusal == place_result::written_twice ? failure::written_twice : failure::beyond_ffff;
-  result.address = refused.address;
-  result.byte = refused.byte;
-  result.earlier_byte = refused.earlier_byte;
-  result.first = first;
-  result.last = first + count - 1;
+  const std::uint64_t first = std::uint64_t{base} + fields.address;
+  result.placement.address = refused.address;
+  result.placement.byte = refused.byte;
+  result.placement.earlier_byte = refused.earlier_byte;
+  result.placement.first = first;
+  result.placement.last = first + fields.count - 1;
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include "outcome.h"
 #include "output_file.h"
 #include "record_line.h"
+#include "record_walk.h"
 #include "whole_image.h"
 
 #include <cstddef>
@@ -28,7 +29,7 @@ struct placed_image {
 // Empties the image for a new run; only what the last run placed needs clearing.
 void clear_placed_image(placed_image &image);
 
-enum class place_result { done, beyond_ffff, written_twice };
+enum class place_result { done, beyond_ffff, written_twice, not_hex };
 
 // The first byte that could not be placed: its address (one above FFFF, or one that
 // already holds another value), and for the latter its value and the one already there.
@@ -39,7 +40,8 @@ struct place_refusal {
 };
 
 // Places count bytes, decoded from the digit pairs at text, from address on. A byte may
-// land where one of the same value already is. A refusal is filled in on failure.
+// land where one of the same value already is. A refusal is filled in on failure; when
+// a character of the digits is no hexadecimal digit, nothing is placed.
 place_result place_data_bytes(placed_image &image, std::uint32_t address, const char *text,
                               unsigned count, place_refusal &refused);
 
@@ -48,8 +50,14 @@ bool write_placed_image(output_file &output, const placed_image &image, std::uin
 
 // The upper address bits that an extended address record sets: type 02 a segment, type
 // 04 the upper 16 bits; other types leave base as it is. The value is the first two data
-// bytes, high byte first; a byte the count does not cover reads 0.
-std::uint32_t extended_base(record_fields fields, const char *data, std::uint32_t base);
+// bytes, high byte first; a byte the count does not cover reads 0. False, with base
+// untouched, when a digit of the value that the count covers is no hexadecimal digit.
+bool extended_base(record_fields fields, const char *data, std::uint32_t &base);
+
+// The number of value digits of an extended address record that its count covers.
+inline std::size_t value_digits(record_fields fields) {
+  return fields.count >= 2 ? 4 : 2 * std::size_t{fields.count};
+}
 
 // The --place run: the output is opened only in finish_image, once the image is whole,
 // so that a refused input leaves no output file; the input, read through by then, is
@@ -65,13 +73,15 @@ struct placed_run {
   std::uint32_t base = 0;
 };
 
-inline void take_address_record(placed_run &run, record_fields fields, const char *data) {
-  run.base = extended_base(fields, data, run.base);
+inline bool take_address_record(placed_run &run, record_fields fields, const char *data,
+                                outcome &result) {
+  return extended_base(fields, data, run.base) ||
+         refuse_data_digits(result, data - DATA_AT, value_digits(fields));
 }
 
 // Fills in why a record could not be placed. Out of line: it runs once a run.
-bool refuse_placement(place_result refusal, const place_refusal &refused, std::uint32_t first,
-                      unsigned count, outcome &result);
+bool refuse_placement(place_result refusal, const place_refusal &refused, std::uint32_t base,
+                      record_fields fields, const char *data, outcome &result);
 
 // Inline: it runs once a record, inside the record loop.
 inline bool take_record(placed_run &run, record_fields fields, const char *data, outcome &result) {
@@ -79,7 +89,7 @@ inline bool take_record(placed_run &run, record_fields fields, const char *data,
   place_refusal refused;
   const place_result placed = place_data_bytes(run.image, first, data, fields.count, refused);
   return placed == place_result::done ||
-         refuse_placement(placed, refused, first, fields.count, result);
+         refuse_placement(placed, refused, run.base, fields, data, result);
 }
 
 inline bool take_first_record(placed_run &run, record_fields fields, const char *data,
@@ -99,9 +109,9 @@ struct first_writer_search {
   std::size_t line = 0;
 };
 
-inline void take_address_record(first_writer_search &search, record_fields fields,
-                                const char *data) {
-  search.base = extended_base(fields, data, search.base);
+inline bool take_address_record(first_writer_search &search, record_fields fields, const char *data,
+                                outcome &) {
+  return extended_base(fields, data, search.base);
 }
 
 bool take_record(first_writer_search &search, record_fields fields, const char *data,

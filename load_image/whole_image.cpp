@@ -2,6 +2,7 @@
 #include "whole_image.h"
 
 #include "cas_file.h"
+#include "same_file.h"
 #include "tape_file.h"
 #include "wav_file.h"
 
@@ -27,8 +28,8 @@ bool check_image(const image_request &request, const finished_image &image, outc
   if (marker == NO_MARKER)
     return true;
   result.status = failure::block_marker;
-  result.first = static_cast<std::uint32_t>(marker);
-  result.address = static_cast<std::uint16_t>(image.start + (marker - ADDRESS_WORDS_SIZE));
+  result.tape.offset = marker;
+  result.tape.address = static_cast<std::uint16_t>(image.start + (marker - ADDRESS_WORDS_SIZE));
   return false;
 }
 
@@ -37,11 +38,18 @@ bool write_whole_image(input_file &input, output_file &output, const char *outpu
   if (!check_image(request, image, result))
     return false;
   close_input(input);
+  // An Intel HEX file in the output's place is more likely an input given in the wrong
+  // place than an image to replace.
+  if (holds_intel_hex(output_name)) {
+    result.status = failure::output_holds_hex;
+    return false;
+  }
   if (!open_output(output, output_name)) {
     result.status = failure::output_open;
     result.error = errno;
     return false;
   }
+  result.image.on_standard_output = is_standard_output(output.fd);
   const bool written = write_image(output, request, image);
   if (close_output(output) && written)
     return true;

@@ -40,6 +40,7 @@ bool check_image(const image_request &request, const finished_image &image, outc
 
 // The end of a run that holds its image in memory: the image checked, the input closed
 // (giving its descriptor back), then the output opened, written and closed. A refusal
-// comes before the output is opened, so that it leaves no file.
+// comes before the output is opened, so that it leaves no file. result.image, filled
+// in by the caller, learns whether the output is the standard output.
 bool write_whole_image(input_file &input, output_file &output, const char *output_name,
                        const image_request &request, const finished_image &image, outcome &result);

@@ -13,7 +13,8 @@
 namespace {
 
 const std::string END_RECORD = ":00000001FF\n";
-const std::string USAGE = "PELMO for MS-DOS By Quendal\nUsage:PELMO HEX_File Output_File\n";
+const std::string USAGE = "PELMO for MS-DOS By Quendal\nUsage:PELMO HEX_File Output_File\n"
+                          "Try 'pelmo --help' for more information.\n";
 // Two records out of order, which only --place converts.
 const std::string OUT_OF_ORDER = record(0x8002, 0, "C") + record(0x8000, 0, "AB") + END_RECORD;
 
@@ -87,8 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
         converts("exec_with_leading_zeros_and_no_0x", {"-p", "-x", "0123", "in.hex", "out.bin"},
                  image(0x8000, "ABC", 0x0123)),
         converts("names_after_the_end_of_the_options", {"-p", "--", "-p.hex", "out.bin"}, PLACED),
-        converts("names_after_the_second_are_ignored", {"-p", "in.hex", "out.bin", "third"},
-                 PLACED),
+        refuses("a_third_name_is_refused", {"-p", "in.hex", "out.bin", "third"},
+                USAGE + "third: a third name; pelmo takes one input file and one output file, so "
+                        "that no file is written over by a slip.\n"),
         options_case{"without_place_the_gap_names_the_option",
                      {"in.hex", "out.bin"},
                      1,

@@ -21,7 +21,8 @@ namespace {
 using namespace std::string_literals;
 
 const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
-const std::string USAGE = "PELMO for MS-DOS By Quendal\nUsage:PELMO HEX_File Output_File\n";
+const std::string USAGE = "PELMO for MS-DOS By Quendal\nUsage:PELMO HEX_File Output_File\n"
+                          "Try 'pelmo --help' for more information.\n";
 
 const std::string END_RECORD = ":00000001FF\n";
 
@@ -34,21 +35,22 @@ std::string counting_bytes(unsigned count, unsigned first = 0) {
 
 // A failure's message is its first line, then a second that opens with where() of the
 // input and `line`, the line of the input the failure belongs to (0: the whole file).
+// No expected output: the output file must not exist.
 struct conversion_case {
   const char *name;
   std::string input;
-  std::string expected_output;
+  std::optional<std::string> expected_output;
   int status;
   std::string message;
   unsigned line = 0;
 };
 
-conversion_case converts(const char *name, std::string input, std::string output) {
+conversion_case converts(const char *name, std::string input, std::optional<std::string> output) {
   return {name, std::move(input), std::move(output), 0, ""};
 }
 
-conversion_case not_intel_hex(const char *name, std::string input, std::string output_left,
-                              unsigned line) {
+conversion_case not_intel_hex(const char *name, std::string input,
+                              std::optional<std::string> output_left, unsigned line) {
   return {name, std::move(input), std::move(output_left), 1, NOT_INTEL_HEX, line};
 }
 
@@ -93,7 +95,10 @@ TEST_P(Conversion, GivesThisImageMessageAndStatus) {
   }
   EXPECT_EQ(message.rest, "");
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(read_file(dir.file("out.bin")), test.expected_output);
+  if (test.expected_output)
+    EXPECT_EQ(read_file(dir.file("out.bin")), *test.expected_output);
+  else
+    EXPECT_FALSE(file_exists(dir.file("out.bin"))) << "the output was made";
 }
 
 const std::string SIXTEEN = counting_bytes(16);
@@ -155,22 +160,24 @@ INSTANTIATE_TEST_SUITE_P(
                      END_RECORD,
                  image(0xC000, "ABC")),
         converts("line_of_exactly_its_fields_without_checksum", ":020000004142\n", image(0, "AB")),
-        converts("zero_byte_inside_a_line_is_a_character",
-                 ":0200000041\0"
-                 "2\n"s,
-                 image(0, "\x41\x02")),
-        not_intel_hex("first_line_not_a_record", "hello\n", "", 1),
-        not_intel_hex("empty_first_line", "\n" + END_RECORD, "", 1),
+        not_intel_hex("zero_byte_inside_a_line_is_a_character",
+                      ":0200000041\0"
+                      "2\n"s,
+                      std::nullopt, 1),
+        not_intel_hex("first_line_not_a_record", "hello\n", std::nullopt, 1),
+        not_intel_hex("empty_first_line", "\n" + END_RECORD, std::nullopt, 1),
         not_intel_hex("blank_line_before_the_end",
                       record(0xC000, 0, "AB") + "\n" + record(0xC002, 0, "C") + END_RECORD,
                       unpatched_image(0xC000, "AB"), 2),
-        not_intel_hex("empty_file", "", "", 0),
-        not_intel_hex("carriage_returns_only", "\r\r\r", "", 0),
-        not_intel_hex("eof_mark_first", "\x1a" + END_RECORD, "", 0),
-        not_intel_hex("address_records_only", ":020000040000FA\n:04000003000000C039\n", "", 2),
-        not_intel_hex("line_one_character_short_of_its_fields", ":02000000414\n", "", 1),
-        not_intel_hex("first_line_too_short_for_an_address", ":02C0\n" + END_RECORD, "", 1),
-        not_intel_hex("mark_alone", ":\n" + END_RECORD, "", 1),
+        not_intel_hex("empty_file", "", std::nullopt, 0),
+        not_intel_hex("carriage_returns_only", "\r\r\r", std::nullopt, 0),
+        not_intel_hex("eof_mark_first", "\x1a" + END_RECORD, std::nullopt, 0),
+        not_intel_hex("address_records_only", ":020000040000FA\n:04000003000000C039\n",
+                      std::nullopt, 2),
+        not_intel_hex("line_one_character_short_of_its_fields", ":02000000414\n", std::nullopt, 1),
+        not_intel_hex("first_line_too_short_for_an_address", ":02C0\n" + END_RECORD, std::nullopt,
+                      1),
+        not_intel_hex("mark_alone", ":\n" + END_RECORD, std::nullopt, 1),
         not_intel_hex("data_line_cut_short_in_the_middle",
                       record(0x4000, 0, SIXTEEN) + record(0x4010, 0, SIXTEEN).substr(0, 20) + "\n" +
                           record(0x4020, 0, SIXTEEN) + END_RECORD,
@@ -186,15 +193,16 @@ INSTANTIATE_TEST_SUITE_P(
         not_intel_hex("record_with_a_mark_after_its_checksum",
                       record(0, 0, "A") + ":0100010042BC:\n" + record(2, 0, "C") + END_RECORD,
                       unpatched_image(0, "A"), 2),
-        not_intel_hex("record_with_a_mark_after_its_data_digits", ":0100000041:\n", "", 1),
-        not_intel_hex("mark_as_the_first_checksum_digit", ":0100000041:E\n", "", 1),
+        not_intel_hex("record_with_a_mark_after_its_data_digits", ":0100000041:\n", std::nullopt,
+                      1),
+        not_intel_hex("mark_as_the_first_checksum_digit", ":0100000041:E\n", std::nullopt, 1),
         not_intel_hex("mark_as_the_second_checksum_digit",
                       record(0, 0, "A") + ":01000100427:\n" + END_RECORD, unpatched_image(0, "A"),
                       2),
         not_intel_hex("end_record_followed_by_a_mark", record(0, 0, "A") + ":00000001FF:\n",
                       unpatched_image(0, "A"), 2),
-        converts("mark_inside_the_data_digits_reads_as_zero", ":02000000:1427B\n" + END_RECORD,
-                 image(0, "\x01\x42")),
+        not_intel_hex("mark_inside_the_data_digits_is_no_digit", ":02000000:1427B\n" + END_RECORD,
+                      std::nullopt, 1),
         not_intel_hex("address_record_cut_short",
                       record(0, 0, "A") + ":02000004\n" + record(1, 0, "B") + END_RECORD,
                       unpatched_image(0, "A"), 2),
@@ -226,14 +234,16 @@ TEST(CommandLine, FewerThanTwoArgumentsPrintTheUsage) {
   }
 }
 
-TEST(CommandLine, ArgumentsAfterTheSecondAreIgnored) {
+TEST(CommandLine, ANameAfterTheSecondIsRefusedBeforeAnyFileIsOpened) {
   temp_dir dir;
   write_file(dir.file("in.hex"), END_RECORD);
   const auto result = run_program(
       PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin"), dir.file("third"), "fourth"}, dir.path);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(read_file(dir.file("out.bin")), image(0, ""));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, USAGE + dir.file("third") +
+                            ": a third name; pelmo takes one input file and one output file, so "
+                            "that no file is written over by a slip.\n");
+  EXPECT_FALSE(file_exists(dir.file("out.bin")));
   EXPECT_FALSE(file_exists(dir.file("third")));
 }
 
@@ -267,7 +277,7 @@ TEST(CommandLine, ExampleWithLinesEndingInCarriageReturnAloneIsRefused) {
   EXPECT_EQ(result.err, NOT_INTEL_HEX + where("in.hex", 1) +
                             "a ':' follows the data digits: two records run together on one line, "
                             "as when lines end in a carriage return alone.\n");
-  EXPECT_EQ(read_file(dir.file("out.bin")), "") << "refused at the first line, as any first line";
+  EXPECT_FALSE(file_exists(dir.file("out.bin"))) << "refused at the first line, as any first line";
 }
 
 // Input that meets the edge of the program's 64 KiB read block in the places that
@@ -422,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "{dir}/nowhere/out.bin: No such file or directory.\n",
                                  std::nullopt},
                       fault_case{"input_is_a_folder", "{dir}/folder", "{dir}/out.bin",
-                                 "File read error.\n{dir}/folder: Is a directory.\n", ""},
+                                 "File read error.\n{dir}/folder: Is a directory.\n", std::nullopt},
                       fault_case{"output_device_full", "{dir}/in.hex", "/dev/full",
                                  "File write error.\n/dev/full: No space left on device.\n", ""}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -467,8 +477,7 @@ TEST(Fault, OutputThatCannotSeek) {
   char received[64];
   const auto got = read(reader, received, sizeof received);
   close(reader);
-  ASSERT_GE(got, 0);
-  EXPECT_EQ(std::string(received, static_cast<std::size_t>(got)), unpatched_image(0x8000, "AB"));
+  EXPECT_EQ(got, 0) << "refused before a byte went down the pipe";
 }
 
 TEST(Fault, SeveralMegabytesWithoutANewline) {
@@ -497,7 +506,7 @@ TEST(Fault, BinaryJunk) {
   const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin")}, dir.path);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(split_message(result.err).first, NOT_INTEL_HEX);
-  EXPECT_EQ(read_file(dir.file("out.bin")), "");
+  EXPECT_FALSE(file_exists(dir.file("out.bin")));
 }
 
 TEST(CommandLine, NamesWithSpacesAndNonAsciiBytes) {

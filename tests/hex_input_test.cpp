@@ -280,40 +280,88 @@ TEST(HexValue, BytesAndWordsHighDigitFirst) {
   EXPECT_EQ(hex_word("12\0"), 0x1200u) << "the terminating zero reads as 0";
 }
 
-TEST(HexBytes, DecodeRunsLikeHexByteForEveryCharacterAtEveryPlace) {
+// A digit's value by the plainest rule, to hold the decoders against: -1 for a
+// character that is no digit.
+int digit_of(char ch) {
+  static const char DIGITS[] = "0123456789abcdef";
+  const char lower = ch >= 'A' && ch <= 'F' ? static_cast<char>(ch - 'A' + 'a') : ch;
+  for (int value = 0; value < 16; ++value)
+    if (DIGITS[value] == lower)
+      return value;
+  return -1;
+}
+
+TEST(HexBytes, DecodeAndCheckRunsForEveryCharacterAtEveryPlace) {
   // Runs of every length up to 40 bytes cover the 16-byte steps and the tails; the
-  // rotations put each of the 256 characters at each place.
-  for (unsigned rotation = 0; rotation < 256; ++rotation) {
+  // rotations put each of the 256 characters at each place, and the runs of digits
+  // alone show each value at each place in a run that passes the check.
+  for (unsigned rotation = 0; rotation < 512; ++rotation) {
     std::string text(80, '\0');
     for (unsigned place = 0; place < text.size(); ++place)
-      text[place] = static_cast<char>((rotation + place * 7) & 0xFF);
+      text[place] = rotation < 256 ? static_cast<char>((rotation + place * 7) & 0xFF)
+                                   : "0123456789abcdefABCDEF"[(rotation + place * 5) % 22];
     for (std::size_t count = 0; count <= 40; ++count) {
       std::vector<unsigned char> bytes(count + 1, 0xEE);
-      hex_bytes(text.data(), bytes.data(), count);
-      for (std::size_t k = 0; k < count; ++k)
-        ASSERT_EQ(bytes[k], hex_byte(text.data() + 2 * k))
-            << "rotation " << rotation << " byte " << k;
+      const bool valid = hex_bytes(text.data(), bytes.data(), count);
+      bool all_digits = true;
+      for (std::size_t k = 0; k < 2 * count; ++k)
+        all_digits = all_digits && digit_of(text[k]) >= 0;
+      ASSERT_EQ(valid, all_digits) << "rotation " << rotation << " count " << count;
+      unsigned sum = 0;
+      ASSERT_EQ(hex_bytes_sum(text.data(), count, sum), all_digits);
+      unsigned expected_sum = 0;
+      for (std::size_t k = 0; all_digits && k < count; ++k) {
+        const auto byte =
+            static_cast<unsigned>(digit_of(text[2 * k]) * 16 + digit_of(text[2 * k + 1]));
+        ASSERT_EQ(bytes[k], byte) << "rotation " << rotation << " byte " << k;
+        expected_sum += byte;
+      }
+      if (all_digits) {
+        ASSERT_EQ(sum, expected_sum & 0xFF) << "rotation " << rotation << " count " << count;
+      }
       ASSERT_EQ(bytes[count], 0xEE) << "wrote past the run";
     }
   }
 }
 
-TEST(RecordFields, DecodeLikeHexByteAndHexWordForEveryCharacterAtEveryPlace) {
+TEST(HexBytes, TheFirstNonDigitOfARun) {
+  EXPECT_EQ(first_non_digit("0aF9", 4), 4u);
+  EXPECT_EQ(first_non_digit("G0", 2), 0u);
+  EXPECT_EQ(first_non_digit("00g", 3), 2u);
+  EXPECT_EQ(first_non_digit("0 ", 2), 1u);
+  EXPECT_EQ(first_non_digit("", 0), 0u);
+}
+
+TEST(RecordFields, DecodeAndCheckEveryCharacterAtEveryPlace) {
   // A buffer of exactly nine characters, so that the sanitizer build catches a read
   // past position 8.
   std::vector<char> line(9, ':');
-  for (unsigned rotation = 0; rotation < 256; ++rotation) {
-    for (unsigned place = 1; place < line.size(); ++place)
-      line[place] = static_cast<char>((rotation + place * 37) & 0xFF);
-    const record_fields fields = decode_record_fields(line.data());
-    ASSERT_EQ(fields.count, hex_byte(line.data() + 1)) << "rotation " << rotation;
-    ASSERT_EQ(fields.address, hex_word(line.data() + 3)) << "rotation " << rotation;
-    ASSERT_EQ(fields.type, hex_byte(line.data() + 7)) << "rotation " << rotation;
+  for (unsigned rotation = 0; rotation < 512; ++rotation) {
+    bool all_digits = true;
+    for (unsigned place = 1; place < line.size(); ++place) {
+      line[place] = rotation < 256 ? static_cast<char>((rotation + place * 37) & 0xFF)
+                                   : "0123456789abcdefABCDEF"[(rotation + place * 3) % 22];
+      all_digits = all_digits && digit_of(line[place]) >= 0;
+    }
+    record_fields fields;
+    ASSERT_EQ(decode_record_fields(line.data(), fields), all_digits) << "rotation " << rotation;
+    if (!all_digits)
+      continue;
+    const auto value = [&](unsigned from, unsigned digits) {
+      unsigned made = 0;
+      for (unsigned k = 0; k < digits; ++k)
+        made = made * 16 + static_cast<unsigned>(digit_of(line[from + k]));
+      return made;
+    };
+    ASSERT_EQ(fields.count, value(1, 2)) << "rotation " << rotation;
+    ASSERT_EQ(fields.address, value(3, 4)) << "rotation " << rotation;
+    ASSERT_EQ(fields.type, value(7, 2)) << "rotation " << rotation;
   }
 }
 
 TEST(RecordFields, OfARecordLine) {
-  const record_fields fields = decode_record_fields(":10c0F00400");
+  record_fields fields;
+  ASSERT_TRUE(decode_record_fields(":10c0F00400", fields));
   EXPECT_EQ(fields.count, 0x10u);
   EXPECT_EQ(fields.address, 0xC0F0u);
   EXPECT_EQ(fields.type, 0x04u);

@@ -77,7 +77,7 @@ TEST_P(NoMemory, EndsTheRunWithItsMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Allocations, NoMemory,
-                         ::testing::Values(no_memory_case{"line_buffer", &fail_line_buffer, true},
+                         ::testing::Values(no_memory_case{"line_buffer", &fail_line_buffer, false},
                                            no_memory_case{"argument_words", &fail_next_malloc,
                                                           false}),
                          [](const auto &info) { return std::string(info.param.name); });
