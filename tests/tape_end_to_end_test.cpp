@@ -204,6 +204,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "data bytes hold the bytes 1F A6 DE BA CC 13 7D 74, which a .cas file "
                     "reads as a block's beginning; --format wav has no markers.\n"),
         all_of_memory(), one_byte_more(),
+        refuses("a_digit_that_is_none", CAS, ":02C000004G41B5\n" + END_RECORD,
+                "This file isn't intel hex file.\n" + where("in.hex", 1) +
+                    "'G' at column 11, in the data, is no hexadecimal digit.\n"),
+        refuses("a_checksum_under_check", {"-c", "-f", "wav"}, ":02C0000041410000\n" + END_RECORD,
+                "Checksum error.\n" + where("in.hex", 1) +
+                    "the record's checksum is 00, where its bytes ask for BC.\n"),
+        converts("a_checksum_without_check", CAS, ":02C0000041410000\n" + END_RECORD,
+                 cas_of(0xC000, "AA")),
         refuses("name_longer_than_6", {"-f", "cas", "--name", "ABCDEFG"}, END_RECORD,
                 "Tape name ABCDEFG is not 1 to 6 printable ASCII characters.\n"),
         refuses("name_empty", {"-f", "cas", "--name="}, END_RECORD,
@@ -281,11 +289,14 @@ TEST(Tape, IntoAPipe) {
   temp_dir dir;
   const auto made = run_program(PELMO_PATH, {"-f", "wav", HELLO_HEX, "hello.wav"}, dir.path);
   ASSERT_EQ(made.status, 0) << made.err;
-  const std::string command = "'" PELMO_PATH "' -f wav --name hello '" EXAMPLES_DIR
-                              "/hello.hex' /dev/stdout | cat > piped.wav";
-  const auto piped = run_command({"sh", "-c", command}, dir.path);
-  EXPECT_EQ(piped.status, 0) << piped.err;
-  EXPECT_EQ(read_file(dir.file("piped.wav")), read_file(dir.file("hello.wav")));
+  for (const char *output : {"/dev/stdout", "-"}) {
+    const std::string command = "'" PELMO_PATH "' -f wav --name hello '" EXAMPLES_DIR
+                                "/hello.hex' " +
+                                std::string(output) + " | cat > piped.wav";
+    const auto piped = run_command({"sh", "-c", command}, dir.path);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(read_file(dir.file("piped.wav")), read_file(dir.file("hello.wav"))) << output;
+  }
 }
 
 TEST(Tape, VerboseAndAFullDevice) {
