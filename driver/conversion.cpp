@@ -36,7 +36,10 @@ outcome convert_appended(const command_line &line, char *line_buffer) {
   outcome result;
   output_stream.fd = -1;
   appended_image image{output_stream, line.output_name, line.exec_given, line.exec_address};
-  walk_records(input_stream, line_buffer, image, result, walk_rules{line.check});
+  if (line.check)
+    walk_records<true>(input_stream, line_buffer, image, result);
+  else
+    walk_records(input_stream, line_buffer, image, result);
   close_input(input_stream);
   if (output_stream.fd >= 0 && !close_output(output_stream) && result.status == failure::none)
     write_failed(result, output_stream);
@@ -51,7 +54,7 @@ std::size_t first_writer_line(char *line_buffer, std::uint32_t address, std::siz
     return 0;
   first_writer_search search{input_stream, address};
   outcome ignored;
-  walk_records(input_stream, line_buffer, search, ignored, walk_rules{});
+  walk_records(input_stream, line_buffer, search, ignored);
   return search.line < refused_line ? search.line : 0;
 }
 
@@ -61,7 +64,10 @@ outcome convert_placed(const command_line &line, char *line_buffer) {
   clear_placed_image(placed_memory);
   placed_run run{placed_memory, input_stream,    output_stream,    line.output_name,
                  line.image,    line.exec_given, line.exec_address};
-  walk_records(input_stream, line_buffer, run, result, walk_rules{line.check});
+  if (line.check)
+    walk_records<true>(input_stream, line_buffer, run, result);
+  else
+    walk_records(input_stream, line_buffer, run, result);
   if (result.status == failure::written_twice)
     result.placement.earlier_line =
         first_writer_line(line_buffer, result.placement.address, result.line);
@@ -75,7 +81,10 @@ outcome convert_collected(const command_line &line, char *line_buffer) {
   outcome result;
   collected_run run{tape_memory, input_stream,    output_stream,    line.output_name,
                     line.image,  line.exec_given, line.exec_address};
-  walk_records(input_stream, line_buffer, run, result, walk_rules{line.check});
+  if (line.check)
+    walk_records<true>(input_stream, line_buffer, run, result);
+  else
+    walk_records(input_stream, line_buffer, run, result);
   close_input(input_stream);
   return result;
 }

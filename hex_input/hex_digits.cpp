@@ -56,7 +56,7 @@ bool hex_bytes(const char *text, unsigned char *to, std::size_t count) {
   codes = all_valid(valid) ? 0 : hex_digits_detail::NOT_A_DIGIT;
 #endif
   for (; count > 0; --count, text += 2) {
-    const std::uint32_t byte = checked_digits<2>(text);
+    const std::uint32_t byte = checked_byte(text);
     codes |= byte;
     *to++ = static_cast<unsigned char>(byte);
   }
@@ -76,7 +76,7 @@ bool hex_bytes_sum(const char *text, std::size_t count, unsigned &sum) {
   codes = all_valid(valid) ? 0 : hex_digits_detail::NOT_A_DIGIT;
 #endif
   for (; count > 0; --count, text += 2) {
-    const std::uint32_t byte = checked_digits<2>(text);
+    const std::uint32_t byte = checked_byte(text);
     codes |= byte;
     total += byte;
   }

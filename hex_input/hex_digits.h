@@ -53,13 +53,16 @@ inline std::uint16_t hex_word(const char *text) {
   return static_cast<std::uint16_t>(hex_byte(text) << 8 | hex_byte(text + 2));
 }
 
-// The value of the digits at text, most significant first, or a value of NOT_A_DIGIT
-// or more when one of them is no digit; at most four digits.
-template <std::size_t DIGITS> inline std::uint32_t checked_digits(const char *text) {
-  std::uint32_t value = 0;
-  for (std::size_t k = 0; k < DIGITS; ++k)
-    value = value << 4 | hex_digits_detail::code_of(text[k]);
-  return value;
+// The byte of the two digits at text, high digit first, or a value of NOT_A_DIGIT or
+// more when one of them is no digit.
+inline std::uint32_t checked_byte(const char *text) {
+  return hex_digits_detail::code_of(text[0]) << 4 | hex_digits_detail::code_of(text[1]);
+}
+
+// The word of the four digits at text, most significant first, or a value of
+// NOT_A_DIGIT or more when one of them is no digit.
+inline std::uint32_t checked_word(const char *text) {
+  return checked_byte(text) << 8 | checked_byte(text + 2);
 }
 
 inline bool holds_no_digit_fault(std::uint32_t value) {

@@ -1,7 +1,7 @@
 // Line reader for Intel HEX input: block reads, with carriage returns dropped and
 // 0x1A taken as the end of the input, the same on every platform.
-#include "file_name.h"
 #include "line_reader.h"
+#include "file_name.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -59,7 +59,7 @@ bool checksum_holds(const char *line, std::size_t length, record_fields fields, 
   unsigned data_sum = 0;
   if (length < data_end + CHECKSUM_DIGITS || !hex_bytes_sum(line + DATA_AT, fields.count, data_sum))
     return false;
-  const std::uint32_t checksum = checked_digits<CHECKSUM_DIGITS>(line + data_end);
+  const std::uint32_t checksum = checked_byte(line + data_end);
   sum = (fields.count + (fields.address >> 8) + (fields.address & 0xFF) + fields.type + data_sum) &
         0xFF;
   return holds_no_digit_fault(checksum) && ((sum + checksum) & 0xFF) == 0;

@@ -21,9 +21,9 @@ constexpr std::size_t DATA_AT = 9;
 // when one of their characters is no hexadecimal digit. Inline: the record loop keeps
 // the fields in registers.
 [[gnu::always_inline]] inline bool decode_record_fields(const char *line, record_fields &fields) {
-  const std::uint32_t count = checked_digits<2>(line + 1);
-  const std::uint32_t address = checked_digits<4>(line + 3);
-  const std::uint32_t type = checked_digits<2>(line + 7);
+  const std::uint32_t count = checked_byte(line + 1);
+  const std::uint32_t address = checked_word(line + 3);
+  const std::uint32_t type = checked_byte(line + 7);
   fields = {count, static_cast<std::uint16_t>(address), type};
   return holds_no_digit_fault(count | address | type);
 }

@@ -26,11 +26,6 @@
 
 constexpr std::size_t LINE_BUFFER_SIZE = 1024;
 
-// What the walk asks of every record line besides the record rules.
-struct walk_rules {
-  bool check_sums = false; // --check: each record's checksum must hold
-};
-
 // Fills in why the line just read is no record line. Out of line: it runs once a run.
 void refuse_line(outcome &result, const input_file &input, const char *line, std::size_t length);
 
@@ -47,10 +42,10 @@ bool refuse_data_digits(outcome &result, const char *line, std::size_t digits);
 // input or on a failure, which is then left in result. Inlined into the record loop,
 // which then keeps the fields and the line's length in registers; called, it spills
 // them on every line.
-template <typename Image>
+template <bool CHECK_SUMS, typename Image>
 [[gnu::always_inline]] inline bool next_record(char *line_buffer, input_file &input,
-                                               record_fields &fields, outcome &result, Image &image,
-                                               walk_rules rules) {
+                                               record_fields &fields, outcome &result,
+                                               Image &image) {
   for (;;) {
     std::size_t length; // set by every read_line that returns a line
     if (!read_line(line_buffer, LINE_BUFFER_SIZE, input, &length)) {
@@ -65,7 +60,7 @@ template <typename Image>
       return false;
     }
     unsigned sum;
-    if (rules.check_sums && !checksum_holds(line_buffer, length, fields, sum)) {
+    if (CHECK_SUMS && !checksum_holds(line_buffer, length, fields, sum)) {
       refuse_checksum(result, input, line_buffer, length, fields);
       return false;
     }
@@ -85,12 +80,13 @@ inline bool failed_at(outcome &result, const input_file &input) {
 }
 
 // The first record line that is no address record, then every later one up to the
-// first with a count of 0, which ends the data; then the image is finished.
-template <typename Image>
-bool walk_records(input_file &input, char *line_buffer, Image &image, outcome &result,
-                  walk_rules rules = {}) {
+// first with a count of 0, which ends the data; then the image is finished. Under
+// CHECK_SUMS (--check) each record's checksum must hold too; a template argument, so
+// that the record loop without it does not test for it on every line.
+template <bool CHECK_SUMS = false, typename Image>
+bool walk_records(input_file &input, char *line_buffer, Image &image, outcome &result) {
   record_fields fields;
-  if (!next_record(line_buffer, input, fields, result, image, rules)) {
+  if (!next_record<CHECK_SUMS>(line_buffer, input, fields, result, image)) {
     if (result.status == failure::none) {
       result.status = failure::no_record;
       result.line = last_line(input);
@@ -99,7 +95,7 @@ bool walk_records(input_file &input, char *line_buffer, Image &image, outcome &r
   }
   if (!take_first_record(image, fields, line_buffer + DATA_AT, result))
     return failed_at(result, input);
-  while (next_record(line_buffer, input, fields, result, image, rules)) {
+  while (next_record<CHECK_SUMS>(line_buffer, input, fields, result, image)) {
     if (fields.count == 0)
       break;
     if (!take_record(image, fields, line_buffer + DATA_AT, result))

@@ -48,8 +48,8 @@ bool take_first_record(appended_image &image, record_fields fields, const char *
 bool refuse_record(appended_image &image, record_fields fields, const char *data, outcome &result);
 
 // Inline: it runs once a record, inside the record loop.
-inline bool take_record(appended_image &image, record_fields fields, const char *data,
-                        outcome &result) {
+[[gnu::always_inline]] inline bool take_record(appended_image &image, record_fields fields,
+                                               const char *data, outcome &result) {
   // Bytes are placed one after the other, so a record elsewhere would land at the
   // wrong address in memory.
   return (fields.address == image.current_address &&

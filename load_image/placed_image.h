@@ -84,7 +84,8 @@ bool refuse_placement(place_result refusal, const place_refusal &refused, std::u
                       record_fields fields, const char *data, outcome &result);
 
 // Inline: it runs once a record, inside the record loop.
-inline bool take_record(placed_run &run, record_fields fields, const char *data, outcome &result) {
+[[gnu::always_inline]] inline bool take_record(placed_run &run, record_fields fields,
+                                               const char *data, outcome &result) {
   const std::uint32_t first = run.base + fields.address;
   place_refusal refused;
   const place_result placed = place_data_bytes(run.image, first, data, fields.count, refused);
