@@ -25,14 +25,17 @@ struct sample {
   bool ok;
 };
 
-// Runs argv with stdout (and stderr) sent to /dev/null; wall time and peak RSS.
-sample run_once(const std::vector<std::string> &args) {
+// Runs argv with stdout (and stderr) sent to /dev/null, or stdout to the file
+// stdout_path when one is given; wall time and peak RSS.
+sample run_once(const std::vector<std::string> &args, const std::string &stdout_path = "") {
   timespec begin{}, end{};
   clock_gettime(CLOCK_MONOTONIC, &begin);
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
+    const int out =
+        stdout_path.empty() ? null : open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
     dup2(null, 2);
     std::vector<char *> argv;
     for (const auto &arg : args)
@@ -54,7 +57,13 @@ struct tool {
   const char *name;
   std::vector<std::string> (*command)(const std::string &pelmo, const std::string &in,
                                       const std::string &out);
+  bool writes_stdout = false; // its output goes to the file out through standard output
 };
+
+// The WAV that cat copies, of the same size as pelmo's, beside the output.
+std::string reference_wav(const std::string &out) {
+  return out.substr(0, out.rfind('/') + 1) + "reference.wav";
+}
 
 const tool TOOLS[] = {
     {"pelmo",
@@ -77,6 +86,16 @@ const tool TOOLS[] = {
      [](const std::string &, const std::string &in, const std::string &) {
        return std::vector<std::string>{"cat", in};
      }},
+    {"-f wav",
+     [](const std::string &p, const std::string &in, const std::string &out) {
+       return std::vector<std::string>{p, "-f", "wav", in, out};
+     }},
+    // Writing a file as large as the WAV is the floor of writing one.
+    {"cat WAV",
+     [](const std::string &, const std::string &, const std::string &out) {
+       return std::vector<std::string>{"cat", reference_wav(out)};
+     },
+     true},
 };
 
 double median(std::vector<double> values) {
@@ -106,7 +125,7 @@ long long callgrind_instructions(const tool &measured, const std::string &pelmo,
   return -1;
 }
 
-enum tool_index { PELMO, PLACE, OBJCOPY, SREC_CAT, CAT };
+enum tool_index { PELMO, PLACE, OBJCOPY, SREC_CAT, CAT, WAV, CAT_WAV };
 
 // An input, the tools timed on it (the first is the one the others are held against),
 // and how many runs each.
@@ -147,6 +166,10 @@ int main(int argc, char *argv[]) {
        {16u << 20, 255, 0, true, false},
        beyond_64_kib,
        runs},
+      {"64 KiB as a 1200-baud WAV (29 MB)",
+       {std::size_t{64} * 1024, 16, 0, false, false},
+       {WAV, CAT_WAV},
+       runs * 5},
   };
 
   std::printf("%-40s %-9s %10s %9s %10s %8s\n", "input", "tool", "median s", "vs first", "peak KiB",
@@ -156,13 +179,19 @@ int main(int argc, char *argv[]) {
     if (!make_hex_file(hex, in.shape))
       return 1;
     const double mb = double(file_size(hex)) / 1e6;
+    // The file cat copies: the WAV that pelmo writes of this input.
+    if (in.tools[0] == WAV &&
+        !run_once(TOOLS[WAV].command(pelmo, hex, reference_wav(dir + "/out.bin"))).ok)
+      return 1;
     const std::size_t count = in.tools.size();
     std::vector<std::vector<double>> times(count);
     std::vector<long> peak(count, 0);
     std::vector<bool> ok(count, true);
     for (int run = -1; run < in.runs; ++run) // run -1 warms the caches up
       for (std::size_t t = 0; t < count; ++t) {
-        const auto s = run_once(TOOLS[in.tools[t]].command(pelmo, hex, dir + "/out.bin"));
+        const tool &timed = TOOLS[in.tools[t]];
+        const std::string out = dir + "/out.bin";
+        const auto s = run_once(timed.command(pelmo, hex, out), timed.writes_stdout ? out : "");
         if (run < 0)
           continue;
         times[t].push_back(s.seconds);

@@ -4,6 +4,7 @@
 #include "command_line.h"
 
 #include "hex_digits.h"
+#include "tape_name.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,12 @@ const char HELP_TEXT[] =
     "  -c, --check      check each record's checksum\n"
     "  -x, --exec ADDR  set the execution address: 1 to 4 hexadecimal digits,\n"
     "                   with or without 0x (the start address without it)\n"
+    "  -f, --format FORMAT\n"
+    "                   write FORMAT: bload (a load image, the default), cas (a\n"
+    "                   tape file, for emulators) or wav (the tape's sound)\n"
+    "      --name NAME  the tape's file name: 1 to 6 printable ASCII characters\n"
+    "                   (without it, the output's name up to its first '.')\n"
+    "      --baud RATE  the WAV's speed: 1200 (the default) or 2400\n"
     "  -v, --verbose    after a conversion, print the image's addresses and size\n"
     "  -h, --help       print this help and exit\n"
     "      --version    print the version and exit\n";
@@ -24,11 +31,16 @@ const char HELP_TEXT[] =
 namespace {
 
 constexpr int VERSION_OPTION = 256;
+constexpr int NAME_OPTION = 257;
+constexpr int BAUD_OPTION = 258;
 
 const option LONG_OPTIONS[] = {
     {"place", no_argument, nullptr, 'p'},
     {"check", no_argument, nullptr, 'c'},
     {"exec", required_argument, nullptr, 'x'},
+    {"format", required_argument, nullptr, 'f'},
+    {"name", required_argument, nullptr, NAME_OPTION},
+    {"baud", required_argument, nullptr, BAUD_OPTION},
     {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, VERSION_OPTION},
@@ -96,6 +108,12 @@ int candidates_of(command_line &line, const char *word) {
 void refuse_option(command_line &line, char *words[]) {
   if (optopt == 'x')
     return refuse(line, "Option --exec needs an address.", "", "\n");
+  if (optopt == 'f')
+    return refuse(line, "Option --format needs a format.", "", "\n");
+  if (optopt == NAME_OPTION)
+    return refuse(line, "Option --name needs a name.", "", "\n");
+  if (optopt == BAUD_OPTION)
+    return refuse(line, "Option --baud needs a baud rate.", "", "\n");
   if (optopt == 'p' || optopt == 'c' || optopt == 'v' || optopt == 'h' || optopt == VERSION_OPTION)
     return refuse(line, "Option --", long_name(optopt), " takes no value.\n");
   if (optopt == 0 && candidates_of(line, words[optind - 1]) > 1) {
@@ -108,13 +126,58 @@ void refuse_option(command_line &line, char *words[]) {
   refuse(line, "Unknown option ", line.short_option, ".\n");
 }
 
+bool parse_format(const char *text, image_format &format) {
+  const struct {
+    const char *name;
+    image_format format;
+  } formats[] = {
+      {"bload", image_format::bload}, {"cas", image_format::cas}, {"wav", image_format::wav}};
+  for (const auto &known : formats)
+    if (std::strcmp(text, known.name) == 0) {
+      format = known.format;
+      return true;
+    }
+  return false;
+}
+
+// The rules that hold between the options, and the name a tape takes from the output's
+// name; checked once all the options are read, in whatever order they stood.
+void check_tape_options(command_line &line, bool name_given, bool baud_given) {
+  const image_format format = line.image.format;
+  if (baud_given && format != image_format::wav)
+    return refuse(line, "Option --baud is for --format wav.", "", "\n");
+  if (name_given && format == image_format::bload)
+    return refuse(line, "Option --name is for --format cas and wav.", "", "\n");
+  if (name_given || format == image_format::bload)
+    return;
+  const char *heading = "Can't take a tape name from the output file name.\n";
+  switch (tape_name_from_file(line.output_name, line.image.name)) {
+  case tape_name_fault::none:
+  case tape_name_fault::too_long: // a file's name is cut, never too long
+    return;
+  case tape_name_fault::empty:
+    return refuse(line, heading, line.output_name,
+                  ": the base name has no character before its first '.'; give the "
+                  "tape's name with --name.\n");
+  case tape_name_fault::other_character:
+    return refuse(line, heading, line.output_name,
+                  ": the base name, up to its first '.' and cut to 6 characters, holds one "
+                  "outside printable ASCII (20-7E); give the tape's name with --name.\n");
+  case tape_name_fault::no_file_name:
+    return refuse(line, heading, line.output_name,
+                  ": standard output has no name; give the tape's name with --name.\n");
+  }
+}
+
 } // namespace
 
 void parse_command_line(int argc, char *words[], command_line &line) {
   // optind 0 is a full reset, as each in-process run starts afresh. The leading ':'
   // keeps getopt_long's own messages back: the refusals are this program's.
   optind = 0;
-  for (int option; (option = getopt_long(argc, words, ":pcx:vh", LONG_OPTIONS, nullptr)) != -1;) {
+  bool name_given = false;
+  bool baud_given = false;
+  for (int option; (option = getopt_long(argc, words, ":pcx:f:vh", LONG_OPTIONS, nullptr)) != -1;) {
     switch (option) {
     case 'p':
       line.place = true;
@@ -129,6 +192,21 @@ void parse_command_line(int argc, char *words[], command_line &line) {
       if (!parse_address(optarg, line.exec_address))
         return refuse(line, "Execution address ", optarg, " is not 1 to 4 hexadecimal digits.\n");
       line.exec_given = true;
+      break;
+    case 'f':
+      if (!parse_format(optarg, line.image.format))
+        return refuse(line, "Format ", optarg, " is not bload, cas or wav.\n");
+      break;
+    case NAME_OPTION:
+      if (take_tape_name(optarg, line.image.name) != tape_name_fault::none)
+        return refuse(line, "Tape name ", optarg, " is not 1 to 6 printable ASCII characters.\n");
+      name_given = true;
+      break;
+    case BAUD_OPTION:
+      if (std::strcmp(optarg, "1200") != 0 && std::strcmp(optarg, "2400") != 0)
+        return refuse(line, "Baud rate ", optarg, " is not 1200 or 2400.\n");
+      line.image.baud = optarg[0] == '1' ? 1200 : 2400;
+      baud_given = true;
       break;
     case 'h':
       line.asked = request::help;
@@ -147,4 +225,5 @@ void parse_command_line(int argc, char *words[], command_line &line) {
   }
   line.input_name = words[optind];
   line.output_name = words[optind + 1];
+  check_tape_options(line, name_given, baud_given);
 }

@@ -1,6 +1,8 @@
 // The command line: the options, then the two file names, as getopt_long takes them.
 #pragma once
 
+#include "whole_image.h"
+
 #include <cstdint>
 
 // What the command line asks for; usage is the usage text for too few names or, with
@@ -26,6 +28,8 @@ struct command_line {
   bool verbose = false;
   bool exec_given = false;
   std::uint16_t exec_address = 0;
+  // --format, --name and --baud: how the image is written.
+  image_request image;
   const char *input_name = nullptr;
   const char *output_name = nullptr;
 };

@@ -3,11 +3,13 @@
 #include "conversion.h"
 
 #include "appended_image.h"
+#include "collected_image.h"
 #include "command_line.h"
 #include "placed_image.h"
 #include "record_walk.h"
 #include "report.h"
 #include "same_file.h"
+#include "tape_file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -18,6 +20,8 @@ namespace {
 input_file input_stream;
 output_file output_stream;
 placed_image placed_memory;
+// The default mode's image for a tape, collected before it is written.
+unsigned char tape_memory[TAPE_DATA_LIMIT];
 
 outcome failed(failure status, int error = 0) {
   outcome result;
@@ -58,8 +62,8 @@ std::size_t first_writer_line(char *line_buffer, std::uint32_t address, std::siz
 outcome convert_placed(const command_line &line, char *line_buffer) {
   outcome result;
   clear_placed_image(placed_memory);
-  placed_run run{placed_memory,    input_stream,    output_stream,
-                 line.output_name, line.exec_given, line.exec_address};
+  placed_run run{placed_memory, input_stream,    output_stream,    line.output_name,
+                 line.image,    line.exec_given, line.exec_address};
   if (line.check)
     walk_records<true>(input_stream, line_buffer, run, result);
   else
@@ -69,6 +73,28 @@ outcome convert_placed(const command_line &line, char *line_buffer) {
         first_writer_line(line_buffer, result.placement.address, result.line);
   close_input(input_stream);
   return result;
+}
+
+// A tape without --place: the records as in the default mode, collected in memory, and
+// the output opened only once the image is whole, as under --place.
+outcome convert_collected(const command_line &line, char *line_buffer) {
+  outcome result;
+  collected_run run{tape_memory, input_stream,    output_stream,    line.output_name,
+                    line.image,  line.exec_given, line.exec_address};
+  if (line.check)
+    walk_records<true>(input_stream, line_buffer, run, result);
+  else
+    walk_records(input_stream, line_buffer, run, result);
+  close_input(input_stream);
+  return result;
+}
+
+outcome convert_mode(const command_line &line, char *line_buffer) {
+  if (line.place)
+    return convert_placed(line, line_buffer);
+  if (line.image.format != image_format::bload)
+    return convert_collected(line, line_buffer);
+  return convert_appended(line, line_buffer);
 }
 
 outcome convert_files(const command_line &line) {
@@ -84,8 +110,7 @@ outcome convert_files(const command_line &line) {
     close_input(input_stream);
     return failed(failure::no_memory);
   }
-  const outcome result =
-      line.place ? convert_placed(line, line_buffer) : convert_appended(line, line_buffer);
+  const outcome result = convert_mode(line, line_buffer);
   std::free(line_buffer);
   return result;
 }

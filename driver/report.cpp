@@ -119,6 +119,22 @@ reason written_twice_reason(std::size_t line, const placement_refusal &refused) 
                        refused.byte, unsigned{refused.address}, refused.earlier_byte);
 }
 
+// Where a .cas would hold the block marker in its data block, which a reader takes for
+// the beginning of a block.
+reason block_marker_reason(const outcome &result) {
+  const image_summary &image = result.image;
+  if (result.tape.offset < 6)
+    return where_and_why(0,
+                         "the start, end and execution address (%04X, %04X, %04X) and the "
+                         "first data bytes hold the bytes 1F A6 DE BA CC 13 7D 74, which a .cas "
+                         "file reads as a block's beginning; --format wav has no markers",
+                         unsigned{image.start}, unsigned{image.end}, unsigned{image.exec});
+  return where_and_why(0,
+                       "the bytes from %04X on are 1F A6 DE BA CC 13 7D 74, which a .cas file "
+                       "reads as a block's beginning; --format wav has no markers",
+                       unsigned{result.tape.address});
+}
+
 // The reason of a failure that belongs to a line of the input, or to the input as it
 // ends.
 reason input_reason(const outcome &result) {
@@ -147,6 +163,10 @@ reason input_reason(const outcome &result) {
                          result.placement.first, result.placement.last);
   case failure::written_twice:
     return written_twice_reason(line, result.placement);
+  case failure::block_marker:
+    return block_marker_reason(result);
+  case failure::tape_too_long:
+    return where_and_why(line, "with this record the data would reach %zu bytes", result.tape.size);
   case failure::no_data:
   case failure::none:
   case failure::input_open:
@@ -201,6 +221,14 @@ void put_first_line(const outcome &result, const command_line &line, std::FILE *
     std::snprintf(text, sizeof text, "Address %04X is written twice with different bytes.\n",
                   unsigned{result.placement.address});
     break;
+  case failure::block_marker:
+    if (result.tape.offset < 6)
+      return put_message(messages, "The image's addresses hold the tape's block marker.\n");
+    std::snprintf(text, sizeof text, "The image holds the tape's block marker at address %04X.\n",
+                  unsigned{result.tape.address});
+    break;
+  case failure::tape_too_long:
+    return put_message(messages, "The image is longer than the 65536 bytes a tape file holds.\n");
   case failure::none:
     return;
   }
@@ -247,6 +275,8 @@ void put_second_line(const outcome &result, const command_line &line, std::FILE 
   case failure::beyond_ffff:
   case failure::written_twice:
   case failure::no_data:
+  case failure::block_marker:
+  case failure::tape_too_long:
     return put_message(messages, "", line.input_name, input_reason(result).text);
   }
 }

@@ -25,7 +25,9 @@ enum class failure {
   gap,           // default mode: a record elsewhere than where the bytes before it end
   beyond_ffff,   // --place: a byte above FFFF
   written_twice, // --place: a byte over an earlier one of another value
-  no_data        // --place: no record wrote a byte
+  no_data,       // --place: no record wrote a byte
+  block_marker,  // a .cas: the data block holds the block marker
+  tape_too_long  // default mode, a tape: the data run beyond 64 KiB
 };
 
 // gap: the record's address and where the bytes before it end.
@@ -53,6 +55,15 @@ struct checksum_refusal {
   unsigned expected = 0;
 };
 
+// block_marker: the address of the marker's first byte, and where it stands in the data
+// block (offset from the block's start: the address words are 0 to 5). tape_too_long:
+// how many bytes the data would reach (size).
+struct tape_refusal {
+  std::uint16_t address = 0;
+  std::size_t offset = 0;
+  std::size_t size = 0;
+};
+
 // What the image holds, for --verbose, and whether it went to standard output.
 struct image_summary {
   std::uint16_t start = 0;
@@ -72,5 +83,6 @@ struct outcome {
   gap_refusal gap;             // gap
   placement_refusal placement; // beyond_ffff, written_twice
   checksum_refusal checksum;   // checksum
+  tape_refusal tape;           // block_marker, tape_too_long
   image_summary image;         // none
 };

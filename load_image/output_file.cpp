@@ -4,8 +4,10 @@
 
 #include "file_name.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #if defined(_WIN32)
 #include <io.h>
@@ -94,4 +96,17 @@ bool write_header(output_file &output, std::uint16_t start_address, std::uint16_
   put_word(output, end_address);
   put_word(output, exec_address);
   return true;
+}
+
+bool write_bytes(output_file &output, const unsigned char *bytes, std::size_t size) {
+  while (size > 0) {
+    if (!reserve(output, 1))
+      return false;
+    const std::size_t piece = std::min(size, OUTPUT_BUFFER_SIZE - output.filled);
+    std::memcpy(output.data + output.filled, bytes, piece);
+    output.filled += piece;
+    bytes += piece;
+    size -= piece;
+  }
+  return !output.failed;
 }

@@ -54,6 +54,10 @@ inline bool reserve(output_file &output, std::size_t bytes) {
   return !output.failed && (OUTPUT_BUFFER_SIZE - output.filled >= bytes || flush_output(output));
 }
 
+// Copies size bytes to the output, writing the buffer out each time it fills; false once
+// a write has failed.
+bool write_bytes(output_file &output, const unsigned char *bytes, std::size_t size);
+
 // A word, low byte first, into room that reserve made.
 inline void put_word(output_file &output, std::uint16_t word) {
   output.data[output.filled++] = static_cast<unsigned char>(word & 0xFF);

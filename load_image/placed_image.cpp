@@ -159,25 +159,15 @@ bool finish_image(placed_run &run, outcome &result) {
     result.status = failure::no_data;
     return false;
   }
-  close_input(run.input);
-  if (holds_intel_hex(run.output_name)) {
-    result.status = failure::output_holds_hex;
-    return false;
-  }
-  if (!open_output(run.output, run.output_name)) {
-    result.status = failure::output_open;
-    result.error = errno;
-    return false;
-  }
-  const placed_image &image = run.image;
-  const std::uint16_t exec = run.exec_given ? run.exec_address : image.lowest;
-  result.image = image_summary{image.lowest, image.highest, exec,
-                               std::uint64_t{image.highest} - image.lowest + 1,
-                               is_standard_output(run.output.fd)};
-  const bool written = write_placed_image(run.output, image, exec);
-  if (close_output(run.output) && written)
-    return true;
-  return write_failed(result, run.output);
+  const placed_image &placed = run.image;
+  finished_image image;
+  image.data = placed.memory + placed.lowest;
+  image.size = std::size_t{placed.highest} - placed.lowest + 1u;
+  image.start = placed.lowest;
+  image.end = placed.highest;
+  image.exec = run.exec_given ? run.exec_address : placed.lowest;
+  result.image = image_summary{image.start, image.end, image.exec, image.size};
+  return write_whole_image(run.input, run.output, run.output_name, run.request, image, result);
 }
 
 bool take_record(first_writer_search &search, record_fields fields, const char *, outcome &) {

@@ -8,6 +8,7 @@
 #include "output_file.h"
 #include "record_line.h"
 #include "record_walk.h"
+#include "whole_image.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,7 @@ struct placed_run {
   input_file &input;
   output_file &output;
   const char *output_name;
+  const image_request &request;
   bool exec_given;
   std::uint16_t exec_address;
   std::uint32_t base = 0;

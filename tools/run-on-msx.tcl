@@ -1,6 +1,9 @@
 # The emulated side of run-on-msx: loads a load image into an MSX1 with C-BIOS the way
 # BLOAD "IMAGE",R does, runs it, and writes the verdict and the text screen to the
-# file result in RUN_ON_MSX_DIR, which also holds image.bin and text.
+# file result in RUN_ON_MSX_DIR, which also holds image.bin and text. For a tape,
+# RUN_ON_MSX_TAPE names the file in that folder (tape.cas or tape.wav) and image.bin
+# is the tape loader: openMSX's cassette player plays the tape, and the loader reads it
+# from the cassette input and starts the program it holds.
 set renderer none
 set throttle off
 set mute on
@@ -15,6 +18,11 @@ set LINL40 0xF3AE
 set INITXT 0x006C
 # Emulated seconds a program has to return before its screen is judged anyway.
 set RUN_SECONDS 3
+
+# The tape loader's status byte, 3 bytes into it, and what follows it (see
+# tests/msx/tape_loader.asm).
+set LOADER_STATUS 0xE003
+set TAPE_STATUS_STARTED 5
 
 proc read_file {name} {
   set file [open $::dir/$name rb]
@@ -52,7 +60,30 @@ proc screen_rows {} {
   return $rows
 }
 
+# What the tape loader ended in, where it did not start the program.
+proc tape_fault {} {
+  set status [peek $::LOADER_STATUS]
+  set found [peek [expr {$::LOADER_STATUS + 1}]]
+  set start [peek16 [expr {$::LOADER_STATUS + 8}]]
+  set end [peek16 [expr {$::LOADER_STATUS + 10}]]
+  switch -- $status {
+    1 { return "no block header found on the tape" }
+    2 { return "the tape stopped in the file header block" }
+    3 { return "no header of the data block found on the tape" }
+    4 { return "the tape stopped in the data block" }
+    128 { return [format "block type %02X, not D0" $found] }
+    129 {
+      return [format "the data at %04X-%04X does not fit in RAM between 8000 and the loader" \
+        $start $end]
+    }
+  }
+  return "the tape loader did not run (status $status)"
+}
+
 proc judge {} {
+  if {[info exists ::tape] && [peek $::LOADER_STATUS] != $::TAPE_STATUS_STARTED} {
+    finish "tape fault: [tape_fault]"
+  }
   set rows [screen_rows]
   if {$rows eq {}} {
     finish "no match: screen mode [get_screen_mode] holds no text"
@@ -118,7 +149,29 @@ proc start {} {
   reg sp $sp
   reg pc $::INITXT
   debug set_bp $idle "\[reg sp\] == $caller_sp" judge
-  after time $::RUN_SECONDS judge
+  if {[info exists ::tape]} {
+    cassetteplayer insert $::dir/$::tape
+    cassetteplayer play
+  }
+  after time [expr {$::RUN_SECONDS + $::tape_seconds}] judge
+}
+
+# How long the tape plays, at most: a WAV by its size and byte rate; a .cas as openMSX
+# plays it, at 3,744 baud with 2 s of silence and a long header before the first block
+# and 1 s and a short one before the others (about 3 and 1.6 s), 11 bits a byte.
+proc tape_seconds {} {
+  set bytes [read_file $::tape]
+  if {[string range $bytes 0 3] eq "RIFF"} {
+    binary scan $bytes @28iu byte_rate
+    return [expr {[string length $bytes] / double($byte_rate)}]
+  }
+  return [expr {8 + [string length $bytes] * 11 / 3744.0}]
+}
+
+set tape_seconds 0
+if {[info exists env(RUN_ON_MSX_TAPE)]} {
+  set tape $env(RUN_ON_MSX_TAPE)
+  set tape_seconds [tape_seconds]
 }
 
 set file [open $dir/text r]
@@ -127,4 +180,6 @@ set text [string trimright [read $file] " "]
 close $file
 
 after time 2.5 start
-after realtime 30 {finish "cannot run: no verdict within 30 seconds"}
+after realtime [expr {30 + int($tape_seconds)}] {
+  finish "cannot run: no verdict within [expr {30 + int($tape_seconds)}] seconds"
+}

@@ -1,0 +1,17 @@
+// The .cas file: a tape's blocks as bytes, without the sound, the way emulators and
+// tape tools keep them. Each block begins with the block marker at an offset that is a
+// multiple of 8.
+#pragma once
+
+#include "output_file.h"
+#include "whole_image.h"
+
+#include <cstdint>
+
+// The file's size for size data bytes: the marker and the file header block, the marker
+// and the address words, the data, and 00 bytes up to a multiple of 8.
+std::uint64_t cas_file_size(std::size_t size);
+
+// Writes the binary file of the image, named name; false once a write has failed.
+bool write_cas(output_file &output, const char (&name)[TAPE_NAME_SIZE],
+               const finished_image &image);

@@ -1,0 +1,19 @@
+// The name in a tape file's header block: 1 to 6 printable ASCII characters (20-7E),
+// padded with spaces; given with --name, or taken from the output file's name.
+#pragma once
+
+#include "whole_image.h"
+
+enum class tape_name_fault {
+  none,
+  empty,           // no character
+  too_long,        // more than 6 (from --name; a file's name is cut to 6)
+  other_character, // a character outside 20-7E
+  no_file_name     // the output is standard output ("-")
+};
+
+// The name given as it is; name is left as it was unless it is taken.
+tape_name_fault take_tape_name(const char *text, char (&name)[TAPE_NAME_SIZE]);
+
+// The output file's base name up to its first '.', cut to 6 characters.
+tape_name_fault tape_name_from_file(const char *path, char (&name)[TAPE_NAME_SIZE]);
