@@ -1,0 +1,351 @@
+// End-to-end tests of the slips that must destroy no file and let no corrupt record
+// pass: swapped names, a name too many, an input that is no Intel HEX, an output that
+// holds Intel HEX or cannot go back, characters that are no digits, checksums under
+// --check, and "-" for the standard streams.
+#include "run_program.h"
+#include "test_data.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string NOT_A_RECORD = "This file isn't intel hex file.\n";
+const std::string BANNER = "PELMO for MS-DOS By Quendal\nUsage:PELMO HEX_File Output_File\n"
+                           "Try 'pelmo --help' for more information.\n";
+const std::string END = ":00000001FF\n";
+const std::string HEX_TEXT = ":0100000041BE\n" + END;
+const std::string LOAD_IMAGE = image(0xC000, "AB");
+
+// One run: the files the folder holds before it (in.hex, and the output when `before` is
+// given), the command line, the message's first line and second line exactly, and the
+// output afterwards (none: it must not exist).
+struct slip_case {
+  const char *name;
+  std::string input;
+  std::vector<std::string> args;
+  std::string output_name;
+  std::optional<std::string> before;
+  std::string first_line;
+  std::string second_line;
+  std::optional<std::string> after;
+};
+
+void PrintTo(const slip_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class Slip : public ::testing::TestWithParam<slip_case> {};
+
+TEST_P(Slip, LeavesTheOutputAsItShouldAndSaysWhy) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), test.input);
+  run_command({"mkdir", dir.file("folder")}, dir.path);
+  if (test.before)
+    write_file(dir.file(test.output_name), *test.before);
+  const auto result = run_program(PELMO_PATH, test.args, dir.path);
+  EXPECT_EQ(result.err, test.first_line + test.second_line);
+  EXPECT_EQ(result.status, test.first_line.empty() ? 0 : 1);
+  EXPECT_EQ(result.out, "");
+  if (test.after)
+    EXPECT_EQ(read_file(dir.file(test.output_name)), *test.after);
+  else
+    EXPECT_FALSE(file_exists(dir.file(test.output_name))) << "the output was made";
+}
+
+slip_case digit(const char *name, std::string input, unsigned line, const char *what,
+                std::optional<std::string> after, std::vector<std::string> options = {}) {
+  options.insert(options.end(), {"in.hex", "out.bin"});
+  return {name,
+          std::move(input),
+          options,
+          "out.bin",
+          std::nullopt,
+          NOT_A_RECORD,
+          where("in.hex", line) + what + ", is no hexadecimal digit.\n",
+          std::move(after)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NoSlip, Slip,
+    ::testing::Values(
+        slip_case{"swapped_names",
+                  LOAD_IMAGE,
+                  {"in.hex", "game.hex"},
+                  "game.hex",
+                  HEX_TEXT,
+                  NOT_A_RECORD,
+                  where("in.hex", 1) +
+                      "the line does not begin with ':', as a record line must; the file "
+                      "begins with FE, as a load image does, so the names may be the wrong "
+                      "way round.\n",
+                  HEX_TEXT},
+        slip_case{"three_names",
+                  HEX_TEXT,
+                  {"in.hex", "b.hex", "c.bin"},
+                  "b.hex",
+                  HEX_TEXT,
+                  BANNER,
+                  "c.bin: a third name; pelmo takes one input file and one output file, so "
+                  "that no file is written over by a slip.\n",
+                  HEX_TEXT},
+        slip_case{"empty_input",
+                  "",
+                  {"in.hex", "out.bin"},
+                  "out.bin",
+                  "old image",
+                  NOT_A_RECORD,
+                  where("in.hex") + "the input ends before its first record line.\n",
+                  "old image"},
+        slip_case{"folder_as_the_input",
+                  "",
+                  {"folder", "out.bin"},
+                  "out.bin",
+                  std::nullopt,
+                  "File read error.\n",
+                  "folder: Is a directory.\n",
+                  std::nullopt},
+        slip_case{"line_that_is_no_record_first",
+                  "hello\n",
+                  {"in.hex", "out.bin"},
+                  "out.bin",
+                  "old image",
+                  NOT_A_RECORD,
+                  where("in.hex", 1) + "the line does not begin with ':', as a record line must.\n",
+                  "old image"},
+        slip_case{"output_that_holds_intel_hex",
+                  HEX_TEXT,
+                  {"in.hex", "out.hex"},
+                  "out.hex",
+                  HEX_TEXT + "more",
+                  "Can't open output file out.hex .\n",
+                  "out.hex: holds Intel HEX text, which pelmo does not write over: it may be an "
+                  "input, named in the wrong place.\n",
+                  HEX_TEXT + "more"},
+        slip_case{"output_that_holds_intel_hex_under_place",
+                  HEX_TEXT,
+                  {"--place", "in.hex", "out.hex"},
+                  "out.hex",
+                  HEX_TEXT,
+                  "Can't open output file out.hex .\n",
+                  "out.hex: holds Intel HEX text, which pelmo does not write over: it may be an "
+                  "input, named in the wrong place.\n",
+                  HEX_TEXT},
+        slip_case{"output_that_was_a_load_image_is_replaced",
+                  HEX_TEXT,
+                  {"in.hex", "out.bin"},
+                  "out.bin",
+                  LOAD_IMAGE,
+                  "",
+                  "",
+                  image(0, "A")},
+        digit("count", ":0G00000041BE\n" + END, 1, "'G' at column 3, in the byte count",
+              std::nullopt),
+        digit("address", ":01C0Z00041BE\n" + END, 1, "'Z' at column 6, in the address",
+              std::nullopt),
+        digit("type_of_an_address_record", record(0xC000, 0, "AB") + ":0200000X0000FA\n" + END, 2,
+              "'X' at column 9, in the record type", unpatched_image(0xC000, "AB")),
+        digit("type_of_the_record_that_ends_the_data", record(0xC000, 0, "AB") + ":0000000g\n", 2,
+              "'g' at column 9, in the record type", unpatched_image(0xC000, "AB")),
+        digit("data_at_its_first_digit", ":02000000X1427B\n" + END, 1,
+              "'X' at column 10, in the data", std::nullopt),
+        digit("data_at_its_last_digit_of_a_later_record",
+              record(0xC000, 0, "AB") + ":02C00200414Z7B\n" + END, 2,
+              "'Z' at column 13, in the data", unpatched_image(0xC000, "AB")),
+        digit("data_digit_before_a_gap", record(0xC000, 0, "AB") + ":01D00000 1BE\n" + END, 2,
+              "' ' at column 10, in the data", unpatched_image(0xC000, "AB")),
+        digit("data_zero_byte", ":0200000041\0"s + "2\n" + END, 1,
+              "byte 00 at column 12, in the data", std::nullopt),
+        digit("extended_address_under_place", ":0200000400G0F8\n" + record(0, 0, "A") + END, 1,
+              "'G' at column 12, in the data", std::nullopt, {"--place"}),
+        digit("data_before_a_byte_written_twice_under_place",
+              record(0, 0, "A") + ":01000000?2BE\n" + END, 2, "'?' at column 10, in the data",
+              std::nullopt, {"--place"}),
+        slip_case{"lower_case_digits_still_convert",
+                  ":02c0000041ab52\n:00000001ff\n",
+                  {"in.hex", "out.bin"},
+                  "out.bin",
+                  std::nullopt,
+                  "",
+                  "",
+                  image(0xC000, "\x41\xAB")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A pipe as the output of the default mode, which must go back to the end address: the
+// run is refused before a byte goes down the pipe.
+TEST(Slip, PipeAsTheOutputIsRefusedBeforeAByteIsWritten) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), HEX_TEXT);
+  std::vector<std::string> words = {"sh", "-c", "{ \"$@\"; echo $? >status; } | cat >piped", "sh"};
+  for (const auto &word : wrapped_command(PELMO_PATH, {"in.hex", "-"}))
+    words.push_back(word);
+  const auto result = run_command(words, dir.path);
+  EXPECT_EQ(read_file(dir.file("status")), "1\n");
+  EXPECT_EQ(result.err, "File seek error.\n-: Illegal seek: the output must be a file that pelmo "
+                        "can go back into to fill in the end address; --place writes the image "
+                        "in one go.\n");
+  EXPECT_EQ(read_file(dir.file("piped")), "");
+}
+
+// "-" is the standard input as the input and the standard output as the output: a file
+// the output is redirected to in either mode, or under --place a pipe.
+struct stream_case {
+  const char *name;
+  const char *shell; // run with the program's words as "$@", in the test's folder
+  std::string piped; // what the command leaves in the file "got"
+};
+
+void PrintTo(const stream_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class StandardStreams : public ::testing::TestWithParam<stream_case> {};
+
+TEST_P(StandardStreams, CarryTheImage) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0x8002, 0, "C") + record(0x8000, 0, "AB") + END);
+  write_file(dir.file("follow.hex"), record(0x8000, 0, "AB") + record(0x8002, 0, "C") + END);
+  std::vector<std::string> words = {"sh", "-c", test.shell, "sh"};
+  for (const auto &word : wrapped_command(PELMO_PATH, {}))
+    words.push_back(word);
+  const auto result = run_command(words, dir.path);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(read_file(dir.file("got")), test.piped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StandardStreams,
+    ::testing::Values(
+        stream_case{"input_in_the_default_mode", "\"$@\" - got <follow.hex", image(0x8000, "ABC")},
+        stream_case{"input_under_place", "\"$@\" -p - got <in.hex", image(0x8000, "ABC")},
+        stream_case{"output_to_a_file_in_the_default_mode", "\"$@\" follow.hex - >got",
+                    image(0x8000, "ABC")},
+        stream_case{"output_to_a_file_after_other_bytes",
+                    "{ printf xy; \"$@\" follow.hex -; } >got", "xy" + image(0x8000, "ABC")},
+        stream_case{"output_to_a_pipe_under_place", "\"$@\" -p in.hex - | cat >got",
+                    image(0x8000, "ABC")},
+        stream_case{"both", "\"$@\" --place - - <in.hex >got", image(0x8000, "ABC")},
+        stream_case{"a_file_named_dash_is_written_by_a_path", "\"$@\" follow.hex ./- && mv ./- got",
+                    image(0x8000, "ABC")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// With the image on standard output, --verbose's line goes to standard error.
+TEST(StandardStreams, VerboseLineGoesToStandardErrorWhenTheImageIsOnStandardOutput) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0x8000, 0, "AB") + END);
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"-v", "in.hex", "-"}, {"-v", "-p", "in.hex", "-"}}) {
+    const auto result = run_program(PELMO_PATH, args, dir.path);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, image(0x8000, "AB"));
+    EXPECT_EQ(result.err, "-: 8000-8001, 2 bytes, run at 8000\n");
+  }
+  const auto to_a_file = run_program(PELMO_PATH, {"-v", "in.hex", "out.bin"}, dir.path);
+  EXPECT_EQ(to_a_file.out, "out.bin: 8000-8001, 2 bytes, run at 8000\n");
+  EXPECT_EQ(to_a_file.err, "");
+}
+
+// --check: every record read, the one that ends the data included, must have its two
+// checksum digits, and its bytes must sum to 0.
+struct check_case {
+  const char *name;
+  std::string input;
+  std::string message; // empty: it converts, to `image_made`
+  std::string image_made;
+  // After a refusal, what the default mode leaves: the image so far when the refusal
+  // comes after the first data record, else nothing. --place leaves nothing.
+  std::optional<std::string> left = std::nullopt;
+};
+
+void PrintTo(const check_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class Check : public ::testing::TestWithParam<check_case> {};
+
+TEST_P(Check, RefusesOnlyWhatIsWrong) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), test.input);
+  for (const char *mode : {"--check", "-cp"}) {
+    const auto result = run_program(PELMO_PATH, {mode, "in.hex", "out.bin"}, dir.path);
+    EXPECT_EQ(result.err, test.message) << mode;
+    EXPECT_EQ(result.status, test.message.empty() ? 0 : 1) << mode;
+    const bool placed = mode[2] == 'p';
+    if (test.message.empty())
+      EXPECT_EQ(read_file(dir.file("out.bin")), test.image_made) << mode;
+    else if (test.left && !placed)
+      EXPECT_EQ(read_file(dir.file("out.bin")), *test.left) << mode;
+    else
+      EXPECT_FALSE(file_exists(dir.file("out.bin"))) << mode;
+    std::remove(dir.file("out.bin").c_str());
+  }
+  const auto unchecked = run_program(PELMO_PATH, {"in.hex", "out.bin"}, dir.path);
+  EXPECT_EQ(unchecked.status, 0) << "without --check the file converts: " << unchecked.err;
+}
+
+const std::string SIXTEEN = "0123456789abcdef";
+
+INSTANTIATE_TEST_SUITE_P(
+    Checksums, Check,
+    ::testing::Values(
+        check_case{"all_right",
+                   ":020000040000FA\n" + record(0xC000, 0, "AB") +
+                       record(0xC002, 0, SIXTEEN + SIXTEEN) + END,
+                   "", image(0xC000, "AB" + SIXTEEN + SIXTEEN)},
+        check_case{"all_right_in_lower_case", ":02c0000041ab52\n:00000001ff\n", "",
+                   image(0xC000, "\x41\xAB")},
+        check_case{"one_wrong", record(0xC000, 0, "AB") + ":02C00200434401\n" + END,
+                   "Checksum error.\nin.hex:2: the record's checksum is 01, where its bytes ask "
+                   "for B5.\n",
+                   "", unpatched_image(0xC000, "AB")},
+        check_case{"wrong_in_a_255_byte_record",
+                   record(0, 0, std::string(255, 'Z')).replace(519, 2, "00") + END,
+                   "Checksum error.\nin.hex:1: the record's checksum is 00, where its bytes ask "
+                   "for 5B.\n",
+                   ""},
+        check_case{"wrong_in_an_address_record", ":020000040000FB\n" + record(0, 0, "A") + END,
+                   "Checksum error.\nin.hex:1: the record's checksum is FB, where its bytes ask "
+                   "for FA.\n",
+                   ""},
+        check_case{"wrong_in_the_record_that_ends_the_data", record(0, 0, "A") + ":00000001FE\n",
+                   "Checksum error.\nin.hex:2: the record's checksum is FE, where its bytes ask "
+                   "for FF.\n",
+                   "", unpatched_image(0, "A")},
+        check_case{"one_digit_missing", ":0200000041427\n" + END,
+                   NOT_A_RECORD + "in.hex:1: the record holds 14 characters, and its two "
+                                  "checksum digits, which --check reads, would end at column "
+                                  "15.\n",
+                   ""},
+        check_case{"both_digits_missing", ":020000004142\n" + END,
+                   NOT_A_RECORD + "in.hex:1: the record holds 13 characters, and its two "
+                                  "checksum digits, which --check reads, would end at column "
+                                  "15.\n",
+                   ""},
+        check_case{"a_digit_that_is_none", ":020000004142G7\n" + END,
+                   NOT_A_RECORD + "in.hex:1: 'G' at column 14, in the checksum, is no "
+                                  "hexadecimal digit.\n",
+                   ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Options, AnAmbiguousBeginningNamesWhatItCouldBe) {
+  temp_dir dir;
+  for (const char *word : {"--ver", "--v", "--ver=1"}) {
+    const auto result = run_program(PELMO_PATH, {word, "in.hex", "out.bin"}, dir.path);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Option " + std::string(word).substr(0, std::string(word).find('=')) +
+                              " is ambiguous (--verbose, --version).\n");
+  }
+}
+
+} // namespace
