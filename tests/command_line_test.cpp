@@ -12,8 +12,6 @@
 
 namespace {
 
-const std::string END_RECORD = ":00000001FF\n";
-const std::string USAGE = "PELMO for MS-DOS By Quendal\nUsage:PELMO HEX_File Output_File\n";
 // Two records out of order, which only --place converts.
 const std::string OUT_OF_ORDER = record(0x8002, 0, "C") + record(0x8000, 0, "AB") + END_RECORD;
 

@@ -20,18 +20,6 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
-const std::string USAGE = "PELMO for MS-DOS By Quendal\nUsage:PELMO HEX_File Output_File\n";
-
-const std::string END_RECORD = ":00000001FF\n";
-
-std::string counting_bytes(unsigned count, unsigned first = 0) {
-  std::string bytes;
-  for (unsigned n = 0; n < count; ++n)
-    bytes += static_cast<char>((first + n) & 0xFF);
-  return bytes;
-}
-
 // A failure's message is its first line, then a second that opens with where() of the
 // input and `line`, the line of the input the failure belongs to (0: the whole file).
 struct conversion_case {
@@ -70,15 +58,6 @@ void PrintTo(const conversion_case &test, std::ostream *out) {
 
 class Conversion : public ::testing::TestWithParam<conversion_case> {};
 
-// A record line of `length` characters before its newline: the record, then filler
-// after its checksum.
-std::string record_of_length(unsigned address, const std::string &data, std::size_t length,
-                             const char *line_end = "\n") {
-  std::string line = record(address, 0, data);
-  line.pop_back();
-  return line + std::string(length - line.size(), '7') + line_end;
-}
-
 TEST_P(Conversion, GivesThisImageMessageAndStatus) {
   const auto &test = GetParam();
   temp_dir dir;
@@ -96,7 +75,7 @@ TEST_P(Conversion, GivesThisImageMessageAndStatus) {
   EXPECT_EQ(read_file(dir.file("out.bin")), test.expected_output);
 }
 
-const std::string SIXTEEN = counting_bytes(16);
+const std::string SIXTEEN = bytes_from(0, 16);
 
 INSTANTIATE_TEST_SUITE_P(
     Images, Conversion,
@@ -280,7 +259,8 @@ std::string records_filling(std::size_t size, std::string &data) {
     // A record of n bytes takes 12 + 2n characters with LF, one more with CR LF; at
     // the end one record takes what is left (at least 12 characters, at most 523).
     const std::size_t count = left > 523 ? 16 : (left - 12) / 2;
-    const std::string bytes = counting_bytes(static_cast<unsigned>(count), 7 * count);
+    const std::string bytes =
+        bytes_from(static_cast<unsigned>(7 * count), static_cast<unsigned>(count));
     std::string line = record(static_cast<unsigned>(data.size() & 0xFFFF), 0, bytes);
     if (left <= 523 && (left - 12) % 2)
       line.insert(line.size() - 1, "\r");

@@ -13,9 +13,6 @@
 
 namespace {
 
-const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
-const std::string END_RECORD = ":00000001FF\n";
-
 // The input is given to the program by name, or (through_a_pipe) as /dev/stdin fed by a
 // pipe, which cannot be read a second time.
 struct failure_case {
@@ -36,14 +33,6 @@ std::string crlf(std::string text) {
   for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
     text.insert(at, "\r");
   return text;
-}
-
-// A record line of `length` characters before its line end: the record, then filler
-// after its checksum.
-std::string record_of_length(unsigned address, const std::string &data, std::size_t length) {
-  std::string line = record(address, 0, data);
-  line.pop_back();
-  return line + std::string(length - line.size(), '7') + "\n";
 }
 
 class FailureMessage : public ::testing::TestWithParam<failure_case> {};

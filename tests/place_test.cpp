@@ -16,9 +16,6 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string END_RECORD = ":00000001FF\n";
-const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
-
 struct place_case {
   const char *name;
   std::string input;
@@ -53,19 +50,12 @@ std::string base_record(unsigned type, unsigned value) {
   return record(0, type, {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)});
 }
 
-std::string bytes_from(unsigned first, unsigned count) {
-  std::string bytes;
-  for (unsigned n = 0; n < count; ++n)
-    bytes += static_cast<char>((first + n * 7) & 0xFF);
-  return bytes;
-}
-
 // The whole 64 KiB, in 16-byte records from the top down.
 place_case all_of_memory() {
   std::string input;
   std::string memory;
   for (unsigned address = 0; address < 0x10000; address += 16)
-    memory += bytes_from(address >> 4, 16);
+    memory += bytes_from(address >> 4, 16, 7);
   for (unsigned address = 0x10000; address > 0; address -= 16)
     input += record(address - 16, 0, memory.substr(address - 16, 16));
   return places("all_of_memory_from_the_top_down", input + END_RECORD, image(0, memory));
@@ -95,7 +85,7 @@ TEST_P(Place, GivesThisImageOrRefusesWithoutAnOutputFile) {
   }
 }
 
-const std::string SIXTEEN = bytes_from(1, 16);
+const std::string SIXTEEN = bytes_from(1, 16, 7);
 
 INSTANTIATE_TEST_SUITE_P(
     Images, Place,
@@ -177,12 +167,12 @@ INSTANTIATE_TEST_SUITE_P(
                image(0x4000, "ABCDEFGHIJKLMNOPQRSTUVWXYZ")),
         // A record of the most bytes over placed ones: the comparison's own buffer is full.
         places("record_of_255_bytes_over_placed_ones",
-               record(0x4000, 0, bytes_from(3, 255)) + record(0x4000, 0, bytes_from(3, 255)) +
+               record(0x4000, 0, bytes_from(3, 255, 7)) + record(0x4000, 0, bytes_from(3, 255, 7)) +
                    END_RECORD,
-               image(0x4000, bytes_from(3, 255))),
+               image(0x4000, bytes_from(3, 255, 7))),
         written_twice("record_of_255_bytes_over_placed_ones_with_its_last_byte_other",
-                      record(0x4000, 0, bytes_from(3, 255)) +
-                          record(0x4000, 0, bytes_from(3, 254) + "\x01") + END_RECORD,
+                      record(0x4000, 0, bytes_from(3, 255, 7)) +
+                          record(0x4000, 0, bytes_from(3, 254, 7) + "\x01") + END_RECORD,
                       "40FE"),
         places("bytes_beside_placed_ones_in_the_same_word",
                record(0x403F, 0, "A") + record(0x4041, 0, "C") + record(0x4040, 0, "B") +

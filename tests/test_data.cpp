@@ -2,6 +2,10 @@
 // lines with their checksums, and the load images they must give.
 #include "test_data.h"
 
+const std::string END_RECORD = ":00000001FF\n";
+const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
+const std::string USAGE = "PELMO for MS-DOS By Quendal\nUsage:PELMO HEX_File Output_File\n";
+
 std::string hex(unsigned value, int digits) {
   static const char DIGITS[] = "0123456789ABCDEF";
   std::string text;
@@ -19,6 +23,20 @@ std::string record(unsigned address, unsigned type, const std::string &data) {
     sum += byte;
   }
   return line + hex(-sum & 0xFF, 2) + "\n";
+}
+
+std::string record_of_length(unsigned address, const std::string &data, std::size_t length,
+                             const char *line_end) {
+  std::string line = record(address, 0, data);
+  line.pop_back();
+  return line + std::string(length - line.size(), '7') + line_end;
+}
+
+std::string bytes_from(unsigned first, unsigned count, unsigned step) {
+  std::string bytes;
+  for (unsigned n = 0; n < count; ++n)
+    bytes += static_cast<char>((first + n * step) & 0xFF);
+  return bytes;
 }
 
 namespace {

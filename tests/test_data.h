@@ -2,13 +2,27 @@
 // lines with their checksums, and the load images they must give.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+// The texts and records that many tests share.
+extern const std::string END_RECORD;    // the end record, ending in LF
+extern const std::string NOT_INTEL_HEX; // the first line of a refused line's message
+extern const std::string USAGE;         // the usage text, for fewer than two names
 
 // value in `digits` upper-case hexadecimal digits, most significant first.
 std::string hex(unsigned value, int digits);
 
 // One record line with a correct checksum, ending in LF.
 std::string record(unsigned address, unsigned type, const std::string &data);
+
+// A data record line of `length` characters before line_end: the record, then filler
+// after its checksum.
+std::string record_of_length(unsigned address, const std::string &data, std::size_t length,
+                             const char *line_end = "\n");
+
+// count bytes: first, first + step, first + 2 step, ... each modulo 256.
+std::string bytes_from(unsigned first, unsigned count, unsigned step = 1);
 
 // The load image of data loaded at start, with the end address filled in, run from
 // start or from exec.
