@@ -20,8 +20,8 @@ namespace {
 
 using namespace std::string_literals;
 
-// A failure's message is its first line, then a second that opens with where() of the
-// input and `line`, the line of the input the failure belongs to (0: the whole file).
+// A failure's message is its first line, then a second: where() of the input and `line`,
+// the line of the input the failure belongs to (0: the whole file), and the reason.
 struct conversion_case {
   const char *name;
   std::string input;
@@ -29,15 +29,21 @@ struct conversion_case {
   int status;
   std::string message;
   unsigned line = 0;
+  std::string reason; // the second line's, between where() and ".\n"
 };
 
 conversion_case converts(const char *name, std::string input, std::string output) {
-  return {name, std::move(input), std::move(output), 0, ""};
+  return {name, std::move(input), std::move(output), 0, "", 0, ""};
 }
 
+const std::string INPUT_ENDS_BEFORE_A_RECORD = "the input ends before its first record line";
+const std::string ADDRESS_RECORDS_ONLY =
+    "the input ends after this line, and its records are all address records, without data";
+
 conversion_case not_intel_hex(const char *name, std::string input, std::string output_left,
-                              unsigned line) {
-  return {name, std::move(input), std::move(output_left), 1, NOT_INTEL_HEX, line};
+                              unsigned line, std::string reason) {
+  return {name, std::move(input), std::move(output_left), 1, NOT_INTEL_HEX,
+          line, std::move(reason)};
 }
 
 // A record that does not start where the bytes before it end.
@@ -49,7 +55,9 @@ conversion_case gap(const char *name, std::string input, std::string output_left
           1,
           "Gap or overlap at record address " + hex(record_address, 4) + " (expected " +
               hex(expected_address, 4) + "); --place puts each record at its own address.\n",
-          line};
+          line,
+          "the record starts at " + hex(record_address, 4) + ", but the image has reached " +
+              hex(expected_address, 4) + ", where the next record must start"};
 }
 
 void PrintTo(const conversion_case &test, std::ostream *out) {
@@ -66,10 +74,7 @@ TEST_P(Conversion, GivesThisImageMessageAndStatus) {
   EXPECT_EQ(result.status, test.status);
   const message_lines message = split_message(result.err);
   EXPECT_EQ(message.first, test.message);
-  if (test.status != 0) {
-    EXPECT_EQ(message.second.rfind(where("in.hex", test.line), 0), 0u) << message.second;
-    EXPECT_EQ(message.second.substr(message.second.size() - 2), ".\n");
-  }
+  EXPECT_EQ(message.second, test.status ? where("in.hex", test.line) + test.reason + ".\n" : "");
   EXPECT_EQ(message.rest, "");
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(read_file(dir.file("out.bin")), test.expected_output);
@@ -118,13 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
                  image(0, "A" + SIXTEEN)),
         not_intel_hex("record_line_of_1023_characters_then_a_newline",
                       record(0, 0, "A") + record_of_length(1, SIXTEEN, 1023) + END_RECORD,
-                      unpatched_image(0, "A" + SIXTEEN), 2),
+                      unpatched_image(0, "A" + SIXTEEN), 2, REST_OF_A_LONG_LINE),
         converts("last_record_line_of_1023_characters_without_a_newline",
                  record(0, 0, "A") + record_of_length(1, SIXTEEN, 1023, ""),
                  image(0, "A" + SIXTEEN)),
         not_intel_hex("record_line_of_1024_characters",
                       record(0, 0, "A") + record_of_length(1, SIXTEEN, 1024) + END_RECORD,
-                      unpatched_image(0, "A" + SIXTEEN), 2),
+                      unpatched_image(0, "A" + SIXTEEN), 2, REST_OF_A_LONG_LINE),
         converts("checksums_are_not_verified", ":0200000041420000\n", image(0, "AB")),
         converts("other_record_types_add_their_bytes",
                  record(0, 0, "A") + record(1, 0x06, "B") + END_RECORD, image(0, "AB")),
@@ -138,45 +143,51 @@ INSTANTIATE_TEST_SUITE_P(
                  ":0200000041\0"
                  "2\n"s,
                  image(0, "\x41\x02")),
-        not_intel_hex("first_line_not_a_record", "hello\n", "", 1),
-        not_intel_hex("empty_first_line", "\n" + END_RECORD, "", 1),
+        not_intel_hex("first_line_not_a_record", "hello\n", "", 1, NO_MARK),
+        not_intel_hex("empty_first_line", "\n" + END_RECORD, "", 1, EMPTY_LINE),
         not_intel_hex("blank_line_before_the_end",
                       record(0xC000, 0, "AB") + "\n" + record(0xC002, 0, "C") + END_RECORD,
-                      unpatched_image(0xC000, "AB"), 2),
-        not_intel_hex("empty_file", "", "", 0),
-        not_intel_hex("carriage_returns_only", "\r\r\r", "", 0),
-        not_intel_hex("eof_mark_first", "\x1a" + END_RECORD, "", 0),
-        not_intel_hex("address_records_only", ":020000040000FA\n:04000003000000C039\n", "", 2),
-        not_intel_hex("line_one_character_short_of_its_fields", ":02000000414\n", "", 1),
-        not_intel_hex("first_line_too_short_for_an_address", ":02C0\n" + END_RECORD, "", 1),
-        not_intel_hex("mark_alone", ":\n" + END_RECORD, "", 1),
+                      unpatched_image(0xC000, "AB"), 2, EMPTY_LINE),
+        not_intel_hex("empty_file", "", "", 0, INPUT_ENDS_BEFORE_A_RECORD),
+        not_intel_hex("carriage_returns_only", "\r\r\r", "", 0, INPUT_ENDS_BEFORE_A_RECORD),
+        not_intel_hex("eof_mark_first", "\x1a" + END_RECORD, "", 0, INPUT_ENDS_BEFORE_A_RECORD),
+        not_intel_hex("address_records_only", ":020000040000FA\n:04000003000000C039\n", "", 2,
+                      ADDRESS_RECORDS_ONLY),
+        not_intel_hex("line_one_character_short_of_its_fields", ":02000000414\n", "", 1,
+                      cut_short(2, 13, 12)),
+        not_intel_hex("first_line_too_short_for_an_address", ":02C0\n" + END_RECORD, "", 1,
+                      too_few_for_the_fields(5)),
+        not_intel_hex("mark_alone", ":\n" + END_RECORD, "", 1, too_few_for_the_fields(1)),
         not_intel_hex("data_line_cut_short_in_the_middle",
                       record(0x4000, 0, SIXTEEN) + record(0x4010, 0, SIXTEEN).substr(0, 20) + "\n" +
                           record(0x4020, 0, SIXTEEN) + END_RECORD,
-                      unpatched_image(0x4000, SIXTEEN), 2),
+                      unpatched_image(0x4000, SIXTEEN), 2, cut_short(16, 41, 20)),
         not_intel_hex("last_line_cut_short_without_end_record",
                       record(0x4000, 0, SIXTEEN) + ":10401000AABB",
-                      unpatched_image(0x4000, SIXTEEN), 2),
+                      unpatched_image(0x4000, SIXTEEN), 2, cut_short(16, 41, 13)),
         not_intel_hex("short_line_after_a_255_byte_record",
                       record(0x4000, 0, std::string(255, '\x77')) + ":01\n" + END_RECORD,
-                      unpatched_image(0x4000, std::string(255, '\x77')), 2),
+                      unpatched_image(0x4000, std::string(255, '\x77')), 2,
+                      too_few_for_the_fields(3)),
         not_intel_hex("end_record_cut_short", record(0, 0, "A") + ":00\n", unpatched_image(0, "A"),
-                      2),
+                      2, too_few_for_the_fields(3)),
         not_intel_hex("record_with_a_mark_after_its_checksum",
                       record(0, 0, "A") + ":0100010042BC:\n" + record(2, 0, "C") + END_RECORD,
-                      unpatched_image(0, "A"), 2),
-        not_intel_hex("record_with_a_mark_after_its_data_digits", ":0100000041:\n", "", 1),
-        not_intel_hex("mark_as_the_first_checksum_digit", ":0100000041:E\n", "", 1),
+                      unpatched_image(0, "A"), 2, TWO_RECORDS_IN_ONE_LINE),
+        not_intel_hex("record_with_a_mark_after_its_data_digits", ":0100000041:\n", "", 1,
+                      TWO_RECORDS_IN_ONE_LINE),
+        not_intel_hex("mark_as_the_first_checksum_digit", ":0100000041:E\n", "", 1,
+                      TWO_RECORDS_IN_ONE_LINE),
         not_intel_hex("mark_as_the_second_checksum_digit",
                       record(0, 0, "A") + ":01000100427:\n" + END_RECORD, unpatched_image(0, "A"),
-                      2),
+                      2, TWO_RECORDS_IN_ONE_LINE),
         not_intel_hex("end_record_followed_by_a_mark", record(0, 0, "A") + ":00000001FF:\n",
-                      unpatched_image(0, "A"), 2),
+                      unpatched_image(0, "A"), 2, TWO_RECORDS_IN_ONE_LINE),
         converts("mark_inside_the_data_digits_reads_as_zero", ":02000000:1427B\n" + END_RECORD,
                  image(0, "\x01\x42")),
         not_intel_hex("address_record_cut_short",
                       record(0, 0, "A") + ":02000004\n" + record(1, 0, "B") + END_RECORD,
-                      unpatched_image(0, "A"), 2),
+                      unpatched_image(0, "A"), 2, cut_short(2, 13, 9)),
         gap("forward_gap", record(0x0100, 0, SIXTEEN) + record(0x0200, 0, SIXTEEN) + END_RECORD,
             unpatched_image(0x0100, SIXTEEN), 0x0200, 0x0110, 2),
         gap("step_back", record(0x0200, 0, "\xAA") + record(0x0100, 0, "\xBB") + END_RECORD,
@@ -304,7 +315,7 @@ conversion_case long_line_across_the_edge() {
   const auto long_line = static_cast<unsigned>(std::count(input.begin(), input.end(), '\n')) + 1;
   input += line + END_RECORD;
   return not_intel_hex("long_line_across_the_edge", input, unpatched_image(0, data + bytes),
-                       long_line);
+                       long_line, REST_OF_A_LONG_LINE);
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockEdges, Conversion,

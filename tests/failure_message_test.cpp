@@ -62,10 +62,6 @@ TEST_P(FailureMessage, IsTheFirstLineThenWhereAndWhy) {
 }
 
 const std::string AB = record(0xC000, 0, "AB");
-const std::string EMPTY_LINE = "an empty line stands where a record line should";
-const std::string TWO_RECORDS_IN_ONE_LINE = "a ':' follows the data digits: two records run "
-                                            "together on one line, as when lines end in a "
-                                            "carriage return alone";
 const std::string LONG_RECORD = record_of_length(0xC002, "C", 1023);
 
 INSTANTIATE_TEST_SUITE_P(

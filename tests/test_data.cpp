@@ -5,6 +5,25 @@
 const std::string END_RECORD = ":00000001FF\n";
 const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
 const std::string USAGE = "PELMO for MS-DOS By Quendal\nUsage:PELMO HEX_File Output_File\n";
+const std::string EMPTY_LINE = "an empty line stands where a record line should";
+const std::string NO_MARK = "the line does not begin with ':', as a record line must";
+const std::string TWO_RECORDS_IN_ONE_LINE = "a ':' follows the data digits: two records run "
+                                            "together on one line, as when lines end in a "
+                                            "carriage return alone";
+const std::string REST_OF_A_LONG_LINE = "the line is longer than 1022 characters; it is read in "
+                                        "pieces of 1023, and a piece after the first is no "
+                                        "record line";
+
+std::string too_few_for_the_fields(std::size_t length) {
+  return "the line holds " + std::to_string(length) +
+         " characters, too few for a record's mark, byte count, address and type (9)";
+}
+
+std::string cut_short(unsigned count, std::size_t needs, std::size_t length) {
+  return "the record is cut short: its byte count " + hex(count, 2) + " (" + std::to_string(count) +
+         " bytes) needs " + std::to_string(needs) +
+         " characters up to its last data digit, and the line holds " + std::to_string(length);
+}
 
 std::string hex(unsigned value, int digits) {
   static const char DIGITS[] = "0123456789ABCDEF";

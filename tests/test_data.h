@@ -13,6 +13,15 @@ extern const std::string USAGE;         // the usage text, for fewer than two na
 // value in `digits` upper-case hexadecimal digits, most significant first.
 std::string hex(unsigned value, int digits);
 
+// The reasons a line is no record line, as the second line of a message gives them
+// after NAME:LINE: and before the closing ".\n".
+extern const std::string EMPTY_LINE;
+extern const std::string NO_MARK;
+extern const std::string TWO_RECORDS_IN_ONE_LINE;
+extern const std::string REST_OF_A_LONG_LINE;
+std::string too_few_for_the_fields(std::size_t length);
+std::string cut_short(unsigned count, std::size_t needs, std::size_t length);
+
 // One record line with a correct checksum, ending in LF.
 std::string record(unsigned address, unsigned type, const std::string &data);
 
