@@ -36,10 +36,6 @@ conversion_case converts(const char *name, std::string input, std::string output
   return {name, std::move(input), std::move(output), 0, "", 0, ""};
 }
 
-const std::string INPUT_ENDS_BEFORE_A_RECORD = "the input ends before its first record line";
-const std::string ADDRESS_RECORDS_ONLY =
-    "the input ends after this line, and its records are all address records, without data";
-
 conversion_case not_intel_hex(const char *name, std::string input, std::string output_left,
                               unsigned line, std::string reason) {
   return {name, std::move(input), std::move(output_left), 1, NOT_INTEL_HEX,

@@ -13,6 +13,9 @@ const std::string TWO_RECORDS_IN_ONE_LINE = "a ':' follows the data digits: two 
 const std::string REST_OF_A_LONG_LINE = "the line is longer than 1022 characters; it is read in "
                                         "pieces of 1023, and a piece after the first is no "
                                         "record line";
+const std::string INPUT_ENDS_BEFORE_A_RECORD = "the input ends before its first record line";
+const std::string ADDRESS_RECORDS_ONLY =
+    "the input ends after this line, and its records are all address records, without data";
 
 std::string too_few_for_the_fields(std::size_t length) {
   return "the line holds " + std::to_string(length) +

@@ -19,6 +19,8 @@ extern const std::string EMPTY_LINE;
 extern const std::string NO_MARK;
 extern const std::string TWO_RECORDS_IN_ONE_LINE;
 extern const std::string REST_OF_A_LONG_LINE;
+extern const std::string INPUT_ENDS_BEFORE_A_RECORD;
+extern const std::string ADDRESS_RECORDS_ONLY;
 std::string too_few_for_the_fields(std::size_t length);
 std::string cut_short(unsigned count, std::size_t needs, std::size_t length);
 
