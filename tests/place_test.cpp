@@ -243,55 +243,74 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--place", "--exec", "8010"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// A refusal leaves an existing output as it was; an image that cannot be written out
-// at the end is refused with the output's message.
-TEST(PlaceOutput, ExistingOutputIsLeftAsItWasAfterARefusal) {
-  temp_dir dir;
-  write_file(dir.file("in.hex"), record(0x4000, 0, "AB") + record(0x4001, 0, "X") + END_RECORD);
-  write_file(dir.file("out.bin"), "earlier image");
-  const auto result =
-      run_program(PELMO_PATH, {"--place", dir.file("in.hex"), dir.file("out.bin")}, dir.path);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(split_message(result.err).first,
-            "Address 4001 is written twice with different bytes.\n");
-  EXPECT_EQ(read_file(dir.file("out.bin")), "earlier image");
+// The output under --place: made only once the image is whole, so that a refusal leaves
+// an existing one as it was; replaced by the image after a success; and refused, with
+// its message, where it cannot be made or written.
+struct output_case {
+  const char *name;
+  std::string input;
+  std::string output;                  // its name, relative to the test's folder
+  std::optional<std::string> existing; // what the output holds before the run, if it exists
+  int status;
+  std::string message;
+  std::optional<std::string> left; // what the output holds after; nullopt: it does not exist
+};
+
+void PrintTo(const output_case &test, std::ostream *out) {
+  *out << test.name;
 }
 
-TEST(PlaceOutput, ExistingOutputIsReplacedByTheImage) {
+class PlaceOutput : public ::testing::TestWithParam<output_case> {};
+
+TEST_P(PlaceOutput, GivesThisStatusMessageAndOutput) {
+  const auto &test = GetParam();
   temp_dir dir;
-  write_file(dir.file("in.hex"), record(0x4000, 0, "AB") + END_RECORD);
-  write_file(dir.file("out.bin"), "an earlier image, longer than the new one");
-  const auto result =
-      run_program(PELMO_PATH, {"--place", dir.file("in.hex"), dir.file("out.bin")}, dir.path);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(read_file(dir.file("out.bin")), image(0x4000, "AB"));
+  write_file(dir.file("in.hex"), test.input);
+  if (test.existing)
+    write_file(dir.file(test.output), *test.existing);
+  const auto result = run_program(PELMO_PATH, {"--place", "in.hex", test.output}, dir.path);
+  EXPECT_EQ(result.status, test.status);
+  EXPECT_EQ(result.err, test.message);
+  EXPECT_EQ(result.out, "");
+  if (test.output.rfind("/dev/", 0) == 0)
+    return;
+  if (test.left) {
+    EXPECT_EQ(read_file(dir.file(test.output)), *test.left);
+  } else {
+    EXPECT_FALSE(file_exists(dir.file(test.output)));
+  }
 }
 
-TEST(PlaceOutput, OutputThatCannotBeCreated) {
-  temp_dir dir;
-  write_file(dir.file("in.hex"), record(0x4000, 0, "AB") + END_RECORD);
-  const std::string out = dir.file("nowhere/out.bin");
-  const auto result = run_program(PELMO_PATH, {"--place", dir.file("in.hex"), out}, dir.path);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "Can't open output file " + out + " .\n" + out + ": No such file or directory.\n");
-}
+const std::string AB_AT_4000 = record(0x4000, 0, "AB") + END_RECORD;
 
-// The output is checked against the input before anything is read, as without --place.
-TEST(PlaceOutput, OutputThatIsTheInputIsRefusedAndLeftAsItWas) {
-  temp_dir dir;
-  const std::string input = record(0x4000, 0, "AB") + END_RECORD;
-  write_file(dir.file("in.hex"), input);
-  const auto result =
-      run_program(PELMO_PATH, {"--place", dir.file("in.hex"), dir.file("in.hex")}, dir.path);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(split_message(result.err).first,
-            "Can't open output file " + dir.file("in.hex") + " .\n");
-  EXPECT_EQ(read_file(dir.file("in.hex")), input);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlaceOutput,
+    ::testing::Values(
+        output_case{"existing_output_is_left_as_it_was_after_a_refusal",
+                    record(0x4000, 0, "AB") + record(0x4001, 0, "X") + END_RECORD, "out.bin",
+                    "earlier image", 1,
+                    "Address 4001 is written twice with different bytes.\n"
+                    "in.hex:2: this record writes 58 at 4001, where line 1 wrote 42.\n",
+                    "earlier image"},
+        output_case{"existing_output_is_replaced_by_the_image", AB_AT_4000, "out.bin",
+                    "an earlier image, longer than the new one", 0, "", image(0x4000, "AB")},
+        output_case{"output_that_cannot_be_created", AB_AT_4000, "nowhere/out.bin", std::nullopt, 1,
+                    "Can't open output file nowhere/out.bin .\n"
+                    "nowhere/out.bin: No such file or directory.\n",
+                    std::nullopt},
+        // The output is checked against the input before anything is read, as without
+        // --place.
+        output_case{"output_that_is_the_input_is_refused_and_left_as_it_was", AB_AT_4000, "in.hex",
+                    std::nullopt, 1,
+                    "Can't open output file in.hex .\nin.hex: this is the input file itself, by "
+                    "this name or a link, and writing it would destroy the input.\n",
+                    AB_AT_4000},
+        output_case{"full_device_is_a_write_error", AB_AT_4000, "/dev/full", std::nullopt, 1,
+                    "File write error.\n/dev/full: No space left on device.\n", std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // No seek back is needed: the image goes out whole, so a pipe takes it.
-TEST(PlaceOutput, ToAPipe) {
+TEST(PlaceOutputToAPipe, TakesTheImage) {
   temp_dir dir;
   write_file(dir.file("in.hex"), record(0x4002, 0, "C") + record(0x4000, 0, "AB") + END_RECORD);
   std::vector<std::string> words = {"sh", "-c", "{ \"$@\"; echo $? > status; } | cat > out.bin",
@@ -302,15 +321,6 @@ TEST(PlaceOutput, ToAPipe) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(read_file(dir.file("status")), "0\n");
   EXPECT_EQ(read_file(dir.file("out.bin")), image(0x4000, "ABC"));
-}
-
-TEST(PlaceOutput, FullDeviceIsAWriteError) {
-  temp_dir dir;
-  write_file(dir.file("in.hex"), record(0x4000, 0, "AB") + END_RECORD);
-  const auto result =
-      run_program(PELMO_PATH, {"--place", dir.file("in.hex"), "/dev/full"}, dir.path);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "File write error.\n/dev/full: No space left on device.\n");
 }
 
 // The data of the image is the memory objcopy -O binary makes of the same file, which
