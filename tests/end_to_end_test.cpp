@@ -320,28 +320,43 @@ INSTANTIATE_TEST_SUITE_P(BlockEdges, Conversion,
                                            long_line_across_the_edge()),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// With standard input closed, the input file is opened as descriptor 0.
-TEST(CommandLine, InputOnDescriptorZero) {
-  temp_dir dir;
-  write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
-  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin")}, dir.path,
-                                  {}, standard_input::closed);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(read_file(dir.file("out.bin")), image(0xC000, "AB"));
+// With standard input closed, the input file is opened as descriptor 0; under --place
+// the input is closed before the output is opened, so that both take descriptor 0 in
+// turn.
+struct descriptor_case {
+  const char *name;
+  std::vector<std::string> options;
+  std::string input;
+  std::string image;
+};
+
+void PrintTo(const descriptor_case &test, std::ostream *out) {
+  *out << test.name;
 }
 
-// Under --place the input is closed before the output is opened, so with standard
-// input closed both take descriptor 0 in turn.
-TEST(CommandLine, PlacedOutputOnDescriptorZero) {
+class DescriptorZero : public ::testing::TestWithParam<descriptor_case> {};
+
+TEST_P(DescriptorZero, ConvertsWithStandardInputClosed) {
+  const auto &test = GetParam();
   temp_dir dir;
-  write_file(dir.file("in.hex"), record(0xC002, 0, "C") + record(0xC000, 0, "AB") + END_RECORD);
-  const auto result =
-      run_program(PELMO_PATH, {"-p", "in.hex", "out.bin"}, dir.path, {}, standard_input::closed);
+  write_file(dir.file("in.hex"), test.input);
+  std::vector<std::string> args = test.options;
+  args.insert(args.end(), {"in.hex", "out.bin"});
+  const auto result = run_program(PELMO_PATH, args, dir.path, {}, standard_input::closed);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(read_file(dir.file("out.bin")), image(0xC000, "ABC"));
+  EXPECT_EQ(read_file(dir.file("out.bin")), test.image);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, DescriptorZero,
+    ::testing::Values(
+        descriptor_case{"input", {}, record(0xC000, 0, "AB") + END_RECORD, image(0xC000, "AB")},
+        descriptor_case{"input_then_placed_output",
+                        {"-p"},
+                        record(0xC002, 0, "C") + record(0xC000, 0, "AB") + END_RECORD,
+                        image(0xC000, "ABC")}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CommandLine, NewOutputTakesReadAndWriteLessTheUmask) {
   temp_dir dir;

@@ -298,17 +298,37 @@ TEST(HexBytes, DecodeRunsLikeHexByteForEveryCharacterAtEveryPlace) {
   }
 }
 
-TEST(RecordFields, DecodeLikeHexByteAndHexWordForEveryCharacterAtEveryPlace) {
+// What a character stands for as a digit: its value for 0-9, A-F and a-f, else 0.
+unsigned digit_of(int ch) {
+  const std::string upper = "0123456789ABCDEF";
+  const std::string lower = "0123456789abcdef";
+  const auto at = upper.find(static_cast<char>(ch));
+  if (ch != 0 && at != std::string::npos)
+    return static_cast<unsigned>(at);
+  const auto low = lower.find(static_cast<char>(ch));
+  return ch != 0 && low != std::string::npos ? static_cast<unsigned>(low) : 0;
+}
+
+TEST(RecordFields, EveryCharacterAtEveryPlaceIsItsDigitInItsField) {
   // A buffer of exactly nine characters, so that the sanitizer build catches a read
-  // past position 8.
-  std::vector<char> line(9, ':');
-  for (unsigned rotation = 0; rotation < 256; ++rotation) {
-    for (unsigned place = 1; place < line.size(); ++place)
-      line[place] = static_cast<char>((rotation + place * 37) & 0xFF);
-    const record_fields fields = decode_record_fields(line.data());
-    ASSERT_EQ(fields.count, hex_byte(line.data() + 1)) << "rotation " << rotation;
-    ASSERT_EQ(fields.address, hex_word(line.data() + 3)) << "rotation " << rotation;
-    ASSERT_EQ(fields.type, hex_byte(line.data() + 7)) << "rotation " << rotation;
+  // past position 8. Around the one character tried, the digits are 0.
+  std::vector<char> line(9, '0');
+  line[0] = ':';
+  for (int ch = 0; ch < 256; ++ch) {
+    for (unsigned place = 1; place < line.size(); ++place) {
+      line[place] = static_cast<char>(ch);
+      const unsigned value = digit_of(ch);
+      // Each field's digits stand high digit first: count at 1-2, address at 3-6, type
+      // at 7-8.
+      const unsigned count = place <= 2 ? value << 4 * (2 - place) : 0;
+      const unsigned address = place >= 3 && place <= 6 ? value << 4 * (6 - place) : 0;
+      const unsigned type = place >= 7 ? value << 4 * (8 - place) : 0;
+      const record_fields fields = decode_record_fields(line.data());
+      ASSERT_EQ(fields.count, count) << "character " << ch << " at " << place;
+      ASSERT_EQ(fields.address, address) << "character " << ch << " at " << place;
+      ASSERT_EQ(fields.type, type) << "character " << ch << " at " << place;
+      line[place] = '0';
+    }
   }
 }
 
