@@ -24,7 +24,7 @@ struct place_case {
   std::vector<std::string> options = {"--place"};
   // A refusal's second line: where("in.hex", line), the reason, ".\n".
   unsigned line = 0;
-  std::string reason = "";
+  std::string reason{};
 };
 
 place_case places(const char *name, std::string input, std::string output) {
