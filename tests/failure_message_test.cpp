@@ -87,6 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                      1,
                      "the line holds 5 characters, too few for a record's mark, byte count, "
                      "address and type (9)"},
+        failure_case{"line_of_just_its_mark",
+                     AB + ":\n" + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     2,
+                     "the line holds 1 character, too few for a record's mark, byte count, "
+                     "address and type (9)"},
         failure_case{"record_too_short_for_its_count_in_a_cr_lf_file",
                      crlf(AB + ":10C00200AABB\n" + END_RECORD),
                      {},
@@ -100,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      NOT_INTEL_HEX,
                      2,
-                     "the record is cut short: its byte count 01 (1 bytes) needs 11 characters up "
+                     "the record is cut short: its byte count 01 (1 byte) needs 11 characters up "
                      "to its last data digit, and the line holds 9"},
         failure_case{"mark_after_the_data_digits",
                      AB + ":0100020043BA:\n",

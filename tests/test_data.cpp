@@ -19,13 +19,13 @@ const std::string ADDRESS_RECORDS_ONLY =
     "the input ends after this line, and its records are all address records, without data";
 
 std::string too_few_for_the_fields(std::size_t length) {
-  return "the line holds " + std::to_string(length) +
-         " characters, too few for a record's mark, byte count, address and type (9)";
+  return "the line holds " + std::to_string(length) + (length == 1 ? " character" : " characters") +
+         ", too few for a record's mark, byte count, address and type (9)";
 }
 
 std::string cut_short(unsigned count, std::size_t needs, std::size_t length) {
   return "the record is cut short: its byte count " + hex(count, 2) + " (" + std::to_string(count) +
-         " bytes) needs " + std::to_string(needs) +
+         (count == 1 ? " byte" : " bytes") + ") needs " + std::to_string(needs) +
          " characters up to its last data digit, and the line holds " + std::to_string(length);
 }
 
