@@ -34,7 +34,7 @@ reason where_and_why(std::size_t line, const char *format, Values... values) {
   return made;
 }
 
-// Why a line is no record line.
+// A field as a message names it.
 const char *field_name(digit_field field) {
   switch (field) {
   case digit_field::count:
@@ -66,6 +66,11 @@ shown_character shown(char ch) {
   return made;
 }
 
+// The ending of a noun after a number: none for 1.
+const char *plural(std::size_t number) {
+  return number == 1 ? "" : "s";
+}
+
 // Why a line is no record line.
 reason line_reason(std::size_t line, const line_refusal &refused) {
   switch (refused.fault) {
@@ -84,18 +89,18 @@ reason line_reason(std::size_t line, const line_refusal &refused) {
                          "way round");
   case line_fault::short_of_fields:
     return where_and_why(line,
-                         "the line holds %zu characters, too few for a record's mark, byte "
+                         "the line holds %zu character%s, too few for a record's mark, byte "
                          "count, address and type (9)",
-                         refused.length);
+                         refused.length, plural(refused.length));
   case line_fault::not_a_digit:
     return where_and_why(line, "%s at column %zu, in the %s, is no hexadecimal digit",
                          shown(refused.character).text, refused.column, field_name(refused.field));
   case line_fault::short_of_data:
     return where_and_why(line,
-                         "the record is cut short: its byte count %02X (%u bytes) needs %zu "
+                         "the record is cut short: its byte count %02X (%u byte%s) needs %zu "
                          "characters up to its last data digit, and the line holds %zu",
-                         refused.count, refused.count, record_length(refused.count),
-                         refused.length);
+                         refused.count, refused.count, plural(refused.count),
+                         record_length(refused.count), refused.length);
   case line_fault::mark_after_data:
     return where_and_why(line, "%s",
                          "a ':' follows the data digits: two records run together on one "

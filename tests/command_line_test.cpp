@@ -6,24 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-const std::string END_RECORD = ":00000001FF\n";
-const std::string USAGE = "PELMO for MS-DOS By Quendal\nUsage:PELMO HEX_File Output_File\n"
-                          "Try 'pelmo --help' for more information.\n";
-// Two records out of order, which only --place converts.
+// Two records out of order, which only --place converts, and two in order.
 const std::string OUT_OF_ORDER = record(0x8002, 0, "C") + record(0x8000, 0, "AB") + END_RECORD;
+const std::string IN_ORDER = record(0xC000, 0, "AB") + END_RECORD;
+// What out.bin holds before each run: a refused option opens no file, and leaves it so.
+const std::string EARLIER = "an earlier output";
 
 struct options_case {
   const char *name;
-  std::vector<std::string> args; // in.hex and out.bin stand for files in the test's folder
+  std::vector<std::string> args; // in.hex (OUT_OF_ORDER), in_order.hex and out.bin stand
+                                 // for files in the test's folder
   int status;
-  std::string message;
-  std::string output; // empty: no output file (a refused option opens none)
+  std::string message; // the whole of standard error
+  std::string output;  // what out.bin holds after the run
 };
 
 void PrintTo(const options_case &test, std::ostream *out) {
@@ -35,7 +37,7 @@ options_case converts(const char *name, std::vector<std::string> args, std::stri
 }
 
 options_case refuses(const char *name, std::vector<std::string> args, std::string message) {
-  return {name, std::move(args), 1, std::move(message), ""};
+  return {name, std::move(args), 1, std::move(message), EARLIER};
 }
 
 options_case bad_exec(const char *name, const char *value) {
@@ -51,19 +53,13 @@ TEST_P(Options, GiveThisStatusMessageAndOutput) {
   temp_dir dir;
   write_file(dir.file("in.hex"), OUT_OF_ORDER);
   write_file(dir.file("-p.hex"), OUT_OF_ORDER);
+  write_file(dir.file("in_order.hex"), IN_ORDER);
+  write_file(dir.file("out.bin"), EARLIER);
   const auto result = run_program(PELMO_PATH, test.args, dir.path);
   EXPECT_EQ(result.status, test.status);
-  // The usage and a refused option are their message alone; a failure of the files has
-  // a second line, on where and why, after its first.
-  const bool of_the_files =
-      test.message.rfind("Gap", 0) == 0 || test.message.rfind("Can't", 0) == 0;
-  EXPECT_EQ(of_the_files ? split_message(result.err).first : result.err, test.message);
+  EXPECT_EQ(result.err, test.message);
   EXPECT_EQ(result.out, "");
-  if (test.output.empty()) {
-    EXPECT_FALSE(file_exists(dir.file("out.bin")));
-  } else {
-    EXPECT_EQ(read_file(dir.file("out.bin")), test.output);
-  }
+  EXPECT_EQ(read_file(dir.file("out.bin")), test.output);
 }
 
 const std::string PLACED = image(0x8000, "ABC");
@@ -87,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
                  image(0x8000, "ABC", 0xFFFF)),
         converts("exec_with_leading_zeros_and_no_0x", {"-p", "-x", "0123", "in.hex", "out.bin"},
                  image(0x8000, "ABC", 0x0123)),
+        // --exec sets the execution address in the default mode too.
+        converts("exec_without_place", {"-x", "C001", "in_order.hex", "out.bin"},
+                 image(0xC000, "AB", 0xC001)),
         converts("names_after_the_end_of_the_options", {"-p", "--", "-p.hex", "out.bin"}, PLACED),
         refuses("a_third_name_is_refused", {"-p", "in.hex", "out.bin", "third"},
                 USAGE + "third: a third name; pelmo takes one input file and one output file, so "
@@ -95,12 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {"in.hex", "out.bin"},
                      1,
                      "Gap or overlap at record address 8000 (expected 8003); --place puts each "
-                     "record at its own address.\n",
+                     "record at its own address.\nin.hex:2: the record starts at 8000, but the "
+                     "image has reached 8003, where the next record must start.\n",
                      unpatched_image(0x8002, "C")},
         refuses("one_name_after_the_options", {"--place", "in.hex"}, USAGE),
         refuses("no_name", {"-p", "-x", "8000"}, USAGE),
         refuses("a_name_after_the_end_of_the_options_is_no_option", {"--", "--place", "in.hex"},
-                "Can't open input file --place .\n"),
+                "Can't open input file --place .\n--place: No such file or directory.\n"),
         refuses("unknown_long_option", {"--bogus", "in.hex", "out.bin"},
                 "Unknown option --bogus.\n"),
         refuses("unknown_long_option_with_a_value", {"in.hex", "out.bin", "--bogus=1"},
@@ -125,28 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
         bad_exec("exec_not_a_digit", "G000"), bad_exec("exec_negative", "-1"),
         bad_exec("exec_blank_before", " 80"), bad_exec("exec_blank_after", "80 "),
         bad_exec("exec_0x_twice", "0x0x1"), bad_exec("exec_with_a_suffix", "8000h"),
-        bad_exec("exec_x_in_second_place_without_a_leading_0", "1x23")),
+        bad_exec("exec_x_in_second_place_without_a_leading_0", "1x23"),
+        refuses("exec_of_five_digits_after_the_names", {"in.hex", "out.bin", "-x", "C0000"},
+                "Execution address C0000 is not 1 to 4 hexadecimal digits.\n")),
     [](const auto &info) { return std::string(info.param.name); });
-
-// --exec sets the execution address in the default mode too.
-TEST(Exec, SetsTheExecutionAddressWithoutPlace) {
-  temp_dir dir;
-  write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
-  const auto result = run_program(PELMO_PATH, {"-x", "C001", "in.hex", "out.bin"}, dir.path);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(read_file(dir.file("out.bin")), image(0xC000, "AB", 0xC001));
-}
-
-// A refused option leaves an existing output as it was: nothing is opened.
-TEST(Exec, BadValueLeavesTheOutputAsItWas) {
-  temp_dir dir;
-  write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
-  write_file(dir.file("out.bin"), "earlier");
-  const auto result = run_program(PELMO_PATH, {"in.hex", "out.bin", "-x", "C0000"}, dir.path);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(read_file(dir.file("out.bin")), "earlier");
-}
 
 TEST(Help, NamesEveryOptionOnStandardOutput) {
   temp_dir dir;
@@ -169,12 +151,20 @@ TEST(Help, ComesBeforeTheConversion) {
   EXPECT_FALSE(file_exists(dir.file("out.bin")));
 }
 
+// The version the project's top CMakeLists.txt gives, read here rather than passed in
+// by the build, which hands the program its version: a version lost or changed on the
+// way would otherwise be the test's too.
 TEST(Version, IsTheProjectsVersion) {
+  const std::string top = read_file(FIXTURES_DIR "/../CMakeLists.txt");
+  std::smatch found;
+  ASSERT_TRUE(
+      std::regex_search(top, found, std::regex(R"(\nproject\(pelmo VERSION (\d+\.\d+\.\d+) )")))
+      << "no project(pelmo VERSION X.Y.Z ...) line";
   temp_dir dir;
   const auto result = run_program(PELMO_PATH, {"--version"}, dir.path);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, "pelmo " PELMO_VERSION "\n");
+  EXPECT_EQ(result.out, "pelmo " + found[1].str() + "\n");
 }
 
 // --verbose: after a success, one line on standard output with the output's name, the
@@ -212,6 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
                      record(0xC000, 0, std::string(48, 'A')) + END_RECORD,
                      {"--verbose"},
                      "out.bin: C000-C02F, 48 bytes, run at C000\n"},
+        verbose_case{"default_mode_with_exec",
+                     record(0xC000, 0, std::string(48, 'A')) + END_RECORD,
+                     {"-v", "-x", "C010"},
+                     "out.bin: C000-C02F, 48 bytes, run at C010\n"},
         verbose_case{"one_byte",
                      record(0x0100, 0, "A") + END_RECORD,
                      {"-v"},
@@ -239,7 +233,9 @@ TEST(Verbose, PrintsNothingOnStandardOutputAfterAFailure) {
   const auto result = run_program(PELMO_PATH, {"-v", "in.hex", "out.bin"}, dir.path);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err, "");
+  EXPECT_EQ(result.err, "Gap or overlap at record address 8000 (expected 8003); --place puts "
+                        "each record at its own address.\nin.hex:2: the record starts at 8000, "
+                        "but the image has reached 8003, where the next record must start.\n");
 }
 
 } // namespace

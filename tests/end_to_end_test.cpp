@@ -20,21 +20,8 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
-const std::string USAGE = "PELMO for MS-DOS By Quendal\nUsage:PELMO HEX_File Output_File\n"
-                          "Try 'pelmo --help' for more information.\n";
-
-const std::string END_RECORD = ":00000001FF\n";
-
-std::string counting_bytes(unsigned count, unsigned first = 0) {
-  std::string bytes;
-  for (unsigned n = 0; n < count; ++n)
-    bytes += static_cast<char>((first + n) & 0xFF);
-  return bytes;
-}
-
-// A failure's message is its first line, then a second that opens with where() of the
-// input and `line`, the line of the input the failure belongs to (0: the whole file).
+// A failure's message is its first line, then a second: where() of the input and `line`,
+// the line of the input the failure belongs to (0: the whole file), and the reason.
 // No expected output: the output file must not exist.
 struct conversion_case {
   const char *name;
@@ -43,15 +30,18 @@ struct conversion_case {
   int status;
   std::string message;
   unsigned line = 0;
+  std::string reason; // the second line's, between where() and ".\n"
 };
 
 conversion_case converts(const char *name, std::string input, std::optional<std::string> output) {
-  return {name, std::move(input), std::move(output), 0, ""};
+  return {name, std::move(input), std::move(output), 0, "", 0, ""};
 }
 
 conversion_case not_intel_hex(const char *name, std::string input,
-                              std::optional<std::string> output_left, unsigned line) {
-  return {name, std::move(input), std::move(output_left), 1, NOT_INTEL_HEX, line};
+                              std::optional<std::string> output_left, unsigned line,
+                              std::string reason) {
+  return {name, std::move(input), std::move(output_left), 1, NOT_INTEL_HEX,
+          line, std::move(reason)};
 }
 
 // A record that does not start where the bytes before it end.
@@ -63,7 +53,9 @@ conversion_case gap(const char *name, std::string input, std::string output_left
           1,
           "Gap or overlap at record address " + hex(record_address, 4) + " (expected " +
               hex(expected_address, 4) + "); --place puts each record at its own address.\n",
-          line};
+          line,
+          "the record starts at " + hex(record_address, 4) + ", but the image has reached " +
+              hex(expected_address, 4) + ", where the next record must start"};
 }
 
 void PrintTo(const conversion_case &test, std::ostream *out) {
@@ -71,15 +63,6 @@ void PrintTo(const conversion_case &test, std::ostream *out) {
 }
 
 class Conversion : public ::testing::TestWithParam<conversion_case> {};
-
-// A record line of `length` characters before its newline: the record, then filler
-// after its checksum.
-std::string record_of_length(unsigned address, const std::string &data, std::size_t length,
-                             const char *line_end = "\n") {
-  std::string line = record(address, 0, data);
-  line.pop_back();
-  return line + std::string(length - line.size(), '7') + line_end;
-}
 
 TEST_P(Conversion, GivesThisImageMessageAndStatus) {
   const auto &test = GetParam();
@@ -89,10 +72,7 @@ TEST_P(Conversion, GivesThisImageMessageAndStatus) {
   EXPECT_EQ(result.status, test.status);
   const message_lines message = split_message(result.err);
   EXPECT_EQ(message.first, test.message);
-  if (test.status != 0) {
-    EXPECT_EQ(message.second.rfind(where("in.hex", test.line), 0), 0u) << message.second;
-    EXPECT_EQ(message.second.substr(message.second.size() - 2), ".\n");
-  }
+  EXPECT_EQ(message.second, test.status ? where("in.hex", test.line) + test.reason + ".\n" : "");
   EXPECT_EQ(message.rest, "");
   EXPECT_EQ(result.out, "");
   if (test.expected_output)
@@ -101,7 +81,7 @@ TEST_P(Conversion, GivesThisImageMessageAndStatus) {
     EXPECT_FALSE(file_exists(dir.file("out.bin"))) << "the output was made";
 }
 
-const std::string SIXTEEN = counting_bytes(16);
+const std::string SIXTEEN = bytes_from(0, 16);
 
 INSTANTIATE_TEST_SUITE_P(
     Images, Conversion,
@@ -144,13 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
                  image(0, "A" + SIXTEEN)),
         not_intel_hex("record_line_of_1023_characters_then_a_newline",
                       record(0, 0, "A") + record_of_length(1, SIXTEEN, 1023) + END_RECORD,
-                      unpatched_image(0, "A" + SIXTEEN), 2),
+                      unpatched_image(0, "A" + SIXTEEN), 2, REST_OF_A_LONG_LINE),
         converts("last_record_line_of_1023_characters_without_a_newline",
                  record(0, 0, "A") + record_of_length(1, SIXTEEN, 1023, ""),
                  image(0, "A" + SIXTEEN)),
         not_intel_hex("record_line_of_1024_characters",
                       record(0, 0, "A") + record_of_length(1, SIXTEEN, 1024) + END_RECORD,
-                      unpatched_image(0, "A" + SIXTEEN), 2),
+                      unpatched_image(0, "A" + SIXTEEN), 2, REST_OF_A_LONG_LINE),
         converts("checksums_are_not_verified", ":0200000041420000\n", image(0, "AB")),
         converts("other_record_types_add_their_bytes",
                  record(0, 0, "A") + record(1, 0x06, "B") + END_RECORD, image(0, "AB")),
@@ -163,49 +143,54 @@ INSTANTIATE_TEST_SUITE_P(
         not_intel_hex("zero_byte_inside_a_line_is_a_character",
                       ":0200000041\0"
                       "2\n"s,
-                      std::nullopt, 1),
-        not_intel_hex("first_line_not_a_record", "hello\n", std::nullopt, 1),
-        not_intel_hex("empty_first_line", "\n" + END_RECORD, std::nullopt, 1),
+                      std::nullopt, 1, no_digit("byte 00", 12, "data")),
+        not_intel_hex("first_line_not_a_record", "hello\n", std::nullopt, 1, NO_MARK),
+        not_intel_hex("empty_first_line", "\n" + END_RECORD, std::nullopt, 1, EMPTY_LINE),
         not_intel_hex("blank_line_before_the_end",
                       record(0xC000, 0, "AB") + "\n" + record(0xC002, 0, "C") + END_RECORD,
-                      unpatched_image(0xC000, "AB"), 2),
-        not_intel_hex("empty_file", "", std::nullopt, 0),
-        not_intel_hex("carriage_returns_only", "\r\r\r", std::nullopt, 0),
-        not_intel_hex("eof_mark_first", "\x1a" + END_RECORD, std::nullopt, 0),
+                      unpatched_image(0xC000, "AB"), 2, EMPTY_LINE),
+        not_intel_hex("empty_file", "", std::nullopt, 0, INPUT_ENDS_BEFORE_A_RECORD),
+        not_intel_hex("carriage_returns_only", "\r\r\r", std::nullopt, 0,
+                      INPUT_ENDS_BEFORE_A_RECORD),
+        not_intel_hex("eof_mark_first", "\x1a" + END_RECORD, std::nullopt, 0,
+                      INPUT_ENDS_BEFORE_A_RECORD),
         not_intel_hex("address_records_only", ":020000040000FA\n:04000003000000C039\n",
-                      std::nullopt, 2),
-        not_intel_hex("line_one_character_short_of_its_fields", ":02000000414\n", std::nullopt, 1),
+                      std::nullopt, 2, ADDRESS_RECORDS_ONLY),
+        not_intel_hex("line_one_character_short_of_its_fields", ":02000000414\n", std::nullopt, 1,
+                      cut_short(2, 13, 12)),
         not_intel_hex("first_line_too_short_for_an_address", ":02C0\n" + END_RECORD, std::nullopt,
-                      1),
-        not_intel_hex("mark_alone", ":\n" + END_RECORD, std::nullopt, 1),
+                      1, too_few_for_the_fields(5)),
+        not_intel_hex("mark_alone", ":\n" + END_RECORD, std::nullopt, 1, too_few_for_the_fields(1)),
         not_intel_hex("data_line_cut_short_in_the_middle",
                       record(0x4000, 0, SIXTEEN) + record(0x4010, 0, SIXTEEN).substr(0, 20) + "\n" +
                           record(0x4020, 0, SIXTEEN) + END_RECORD,
-                      unpatched_image(0x4000, SIXTEEN), 2),
+                      unpatched_image(0x4000, SIXTEEN), 2, cut_short(16, 41, 20)),
         not_intel_hex("last_line_cut_short_without_end_record",
                       record(0x4000, 0, SIXTEEN) + ":10401000AABB",
-                      unpatched_image(0x4000, SIXTEEN), 2),
+                      unpatched_image(0x4000, SIXTEEN), 2, cut_short(16, 41, 13)),
         not_intel_hex("short_line_after_a_255_byte_record",
                       record(0x4000, 0, std::string(255, '\x77')) + ":01\n" + END_RECORD,
-                      unpatched_image(0x4000, std::string(255, '\x77')), 2),
+                      unpatched_image(0x4000, std::string(255, '\x77')), 2,
+                      too_few_for_the_fields(3)),
         not_intel_hex("end_record_cut_short", record(0, 0, "A") + ":00\n", unpatched_image(0, "A"),
-                      2),
+                      2, too_few_for_the_fields(3)),
         not_intel_hex("record_with_a_mark_after_its_checksum",
                       record(0, 0, "A") + ":0100010042BC:\n" + record(2, 0, "C") + END_RECORD,
-                      unpatched_image(0, "A"), 2),
-        not_intel_hex("record_with_a_mark_after_its_data_digits", ":0100000041:\n", std::nullopt,
-                      1),
-        not_intel_hex("mark_as_the_first_checksum_digit", ":0100000041:E\n", std::nullopt, 1),
+                      unpatched_image(0, "A"), 2, TWO_RECORDS_IN_ONE_LINE),
+        not_intel_hex("record_with_a_mark_after_its_data_digits", ":0100000041:\n", std::nullopt, 1,
+                      TWO_RECORDS_IN_ONE_LINE),
+        not_intel_hex("mark_as_the_first_checksum_digit", ":0100000041:E\n", std::nullopt, 1,
+                      TWO_RECORDS_IN_ONE_LINE),
         not_intel_hex("mark_as_the_second_checksum_digit",
                       record(0, 0, "A") + ":01000100427:\n" + END_RECORD, unpatched_image(0, "A"),
-                      2),
+                      2, TWO_RECORDS_IN_ONE_LINE),
         not_intel_hex("end_record_followed_by_a_mark", record(0, 0, "A") + ":00000001FF:\n",
-                      unpatched_image(0, "A"), 2),
+                      unpatched_image(0, "A"), 2, TWO_RECORDS_IN_ONE_LINE),
         not_intel_hex("mark_inside_the_data_digits_is_no_digit", ":02000000:1427B\n" + END_RECORD,
-                      std::nullopt, 1),
+                      std::nullopt, 1, no_digit("':'", 10, "data")),
         not_intel_hex("address_record_cut_short",
                       record(0, 0, "A") + ":02000004\n" + record(1, 0, "B") + END_RECORD,
-                      unpatched_image(0, "A"), 2),
+                      unpatched_image(0, "A"), 2, cut_short(2, 13, 9)),
         gap("forward_gap", record(0x0100, 0, SIXTEEN) + record(0x0200, 0, SIXTEEN) + END_RECORD,
             unpatched_image(0x0100, SIXTEEN), 0x0200, 0x0110, 2),
         gap("step_back", record(0x0200, 0, "\xAA") + record(0x0100, 0, "\xBB") + END_RECORD,
@@ -290,7 +275,8 @@ std::string records_filling(std::size_t size, std::string &data) {
     // A record of n bytes takes 12 + 2n characters with LF, one more with CR LF; at
     // the end one record takes what is left (at least 12 characters, at most 523).
     const std::size_t count = left > 523 ? 16 : (left - 12) / 2;
-    const std::string bytes = counting_bytes(static_cast<unsigned>(count), 7 * count);
+    const std::string bytes =
+        bytes_from(static_cast<unsigned>(7 * count), static_cast<unsigned>(count));
     std::string line = record(static_cast<unsigned>(data.size() & 0xFFFF), 0, bytes);
     if (left <= 523 && (left - 12) % 2)
       line.insert(line.size() - 1, "\r");
@@ -334,7 +320,7 @@ conversion_case long_line_across_the_edge() {
   const auto long_line = static_cast<unsigned>(std::count(input.begin(), input.end(), '\n')) + 1;
   input += line + END_RECORD;
   return not_intel_hex("long_line_across_the_edge", input, unpatched_image(0, data + bytes),
-                       long_line);
+                       long_line, REST_OF_A_LONG_LINE);
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockEdges, Conversion,
@@ -343,28 +329,43 @@ INSTANTIATE_TEST_SUITE_P(BlockEdges, Conversion,
                                            long_line_across_the_edge()),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// With standard input closed, the input file is opened as descriptor 0.
-TEST(CommandLine, InputOnDescriptorZero) {
-  temp_dir dir;
-  write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
-  const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("out.bin")}, dir.path,
-                                  {}, standard_input::closed);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(read_file(dir.file("out.bin")), image(0xC000, "AB"));
+// With standard input closed, the input file is opened as descriptor 0; under --place
+// the input is closed before the output is opened, so that both take descriptor 0 in
+// turn.
+struct descriptor_case {
+  const char *name;
+  std::vector<std::string> options;
+  std::string input;
+  std::string image;
+};
+
+void PrintTo(const descriptor_case &test, std::ostream *out) {
+  *out << test.name;
 }
 
-// Under --place the input is closed before the output is opened, so with standard
-// input closed both take descriptor 0 in turn.
-TEST(CommandLine, PlacedOutputOnDescriptorZero) {
+class DescriptorZero : public ::testing::TestWithParam<descriptor_case> {};
+
+TEST_P(DescriptorZero, ConvertsWithStandardInputClosed) {
+  const auto &test = GetParam();
   temp_dir dir;
-  write_file(dir.file("in.hex"), record(0xC002, 0, "C") + record(0xC000, 0, "AB") + END_RECORD);
-  const auto result =
-      run_program(PELMO_PATH, {"-p", "in.hex", "out.bin"}, dir.path, {}, standard_input::closed);
+  write_file(dir.file("in.hex"), test.input);
+  std::vector<std::string> args = test.options;
+  args.insert(args.end(), {"in.hex", "out.bin"});
+  const auto result = run_program(PELMO_PATH, args, dir.path, {}, standard_input::closed);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(read_file(dir.file("out.bin")), image(0xC000, "ABC"));
+  EXPECT_EQ(read_file(dir.file("out.bin")), test.image);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, DescriptorZero,
+    ::testing::Values(
+        descriptor_case{"input", {}, record(0xC000, 0, "AB") + END_RECORD, image(0xC000, "AB")},
+        descriptor_case{"input_then_placed_output",
+                        {"-p"},
+                        record(0xC002, 0, "C") + record(0xC000, 0, "AB") + END_RECORD,
+                        image(0xC000, "ABC")}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CommandLine, NewOutputTakesReadAndWriteLessTheUmask) {
   temp_dir dir;

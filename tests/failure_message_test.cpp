@@ -13,9 +13,6 @@
 
 namespace {
 
-const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
-const std::string END_RECORD = ":00000001FF\n";
-
 // The input is given to the program by name, or (through_a_pipe) as /dev/stdin fed by a
 // pipe, which cannot be read a second time.
 struct failure_case {
@@ -23,8 +20,8 @@ struct failure_case {
   std::string input;
   std::vector<std::string> options;
   std::string first_line;
-  unsigned line; // of the input; 0: the failure is the file's as a whole
-  std::string reason;
+  unsigned line;      // of the input; 0: the failure is the file's as a whole
+  std::string reason; // the whole of it, after the opening and before the closing ".\n"
   bool through_a_pipe = false;
 };
 
@@ -36,14 +33,6 @@ std::string crlf(std::string text) {
   for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
     text.insert(at, "\r");
   return text;
-}
-
-// A record line of `length` characters before its line end: the record, then filler
-// after its checksum.
-std::string record_of_length(unsigned address, const std::string &data, std::size_t length) {
-  std::string line = record(address, 0, data);
-  line.pop_back();
-  return line + std::string(length - line.size(), '7') + "\n";
 }
 
 class FailureMessage : public ::testing::TestWithParam<failure_case> {};
@@ -67,10 +56,8 @@ TEST_P(FailureMessage, IsTheFirstLineThenWhereAndWhy) {
   EXPECT_EQ(result.out, "");
   const message_lines message = split_message(result.err);
   EXPECT_EQ(message.first, test.first_line);
-  const std::string opening = where(test.through_a_pipe ? "/dev/stdin" : "in.hex", test.line);
-  EXPECT_EQ(message.second.substr(0, opening.size()), opening) << message.second;
-  EXPECT_NE(message.second.find(test.reason), std::string::npos) << message.second;
-  EXPECT_EQ(message.second.substr(message.second.size() - 2), ".\n") << message.second;
+  EXPECT_EQ(message.second,
+            where(test.through_a_pipe ? "/dev/stdin" : "in.hex", test.line) + test.reason + ".\n");
   EXPECT_EQ(message.rest, "");
 }
 
@@ -80,66 +67,154 @@ const std::string LONG_RECORD = record_of_length(0xC002, "C", 1023);
 INSTANTIATE_TEST_SUITE_P(
     Reasons, FailureMessage,
     ::testing::Values(
-        failure_case{"empty_line", AB + "\n" + END_RECORD, {}, NOT_INTEL_HEX, 2, "an empty line"},
+        failure_case{"empty_line", AB + "\n" + END_RECORD, {}, NOT_INTEL_HEX, 2, EMPTY_LINE},
         failure_case{"empty_line_in_a_cr_lf_file",
                      crlf(AB + record(0xC002, 0, "C") + "\n" + END_RECORD),
                      {},
                      NOT_INTEL_HEX,
                      3,
-                     "an empty line"},
+                     EMPTY_LINE},
         failure_case{"line_without_its_mark",
                      AB + "; the end\n" + END_RECORD,
                      {},
                      NOT_INTEL_HEX,
                      2,
-                     "does not begin with ':'"},
+                     "the line does not begin with ':', as a record line must"},
         failure_case{"line_too_short_for_its_fields",
                      ":02C0\n",
                      {},
                      NOT_INTEL_HEX,
                      1,
-                     "holds 5 characters, too few for a record's mark, byte count, address and "
-                     "type (9)"},
+                     "the line holds 5 characters, too few for a record's mark, byte count, "
+                     "address and type (9)"},
+        failure_case{"line_of_just_its_mark",
+                     AB + ":\n" + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     2,
+                     "the line holds 1 character, too few for a record's mark, byte count, "
+                     "address and type (9)"},
         failure_case{"record_too_short_for_its_count_in_a_cr_lf_file",
                      crlf(AB + ":10C00200AABB\n" + END_RECORD),
                      {},
                      NOT_INTEL_HEX,
                      2,
-                     "its byte count 10 (16 bytes) needs 41 characters up to its last data digit, "
-                     "and the line holds 13"},
+                     "the record is cut short: its byte count 10 (16 bytes) needs 41 characters "
+                     "up to its last data digit, and the line holds 13"},
+        // Nine characters hold the fields; what the line lacks then is its data.
+        failure_case{"line_of_just_its_fields_with_a_count_of_1",
+                     AB + ":01C00200\n" + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     2,
+                     "the record is cut short: its byte count 01 (1 byte) needs 11 characters up "
+                     "to its last data digit, and the line holds 9"},
         failure_case{"mark_after_the_data_digits",
                      AB + ":0100020043BA:\n",
                      {},
                      NOT_INTEL_HEX,
                      2,
-                     "two records run together on one line, as when lines end in a carriage "
-                     "return alone"},
+                     TWO_RECORDS_IN_ONE_LINE},
         failure_case{"lines_ending_in_cr_alone_are_line_1",
                      ":0200000041427B\r:0100020043BA\r:00000001FF\r",
                      {},
                      NOT_INTEL_HEX,
                      1,
-                     "two records run together"},
+                     TWO_RECORDS_IN_ONE_LINE},
+        // A character that is no digit is named with its column and the field it stands
+        // in, wherever in the field and whichever digit of a pair it is.
+        failure_case{"no_digit_in_the_byte_count",
+                     AB + ":0GC0020043BA\n" + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     2,
+                     no_digit("'G'", 3, "byte count")},
+        failure_case{"no_digit_in_the_address",
+                     AB + ":01C0G20043BA\n" + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     2,
+                     no_digit("'G'", 6, "address")},
+        failure_case{"no_digit_in_the_record_type",
+                     AB + ":01C0020G43BA\n" + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     2,
+                     no_digit("'G'", 9, "record type")},
+        failure_case{"no_digit_in_the_data_of_a_later_record",
+                     AB + ":01C002004GBA\n" + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     2,
+                     no_digit("'G'", 11, "data")},
+        failure_case{"no_digit_in_the_data_not_printable",
+                     AB + ":01C00200\t3BA\n" + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     2,
+                     no_digit("byte 09", 10, "data")},
+        failure_case{"no_digit_in_the_data_with_place",
+                     AB + ":01C002004GBA\n" + END_RECORD,
+                     {"--place"},
+                     NOT_INTEL_HEX,
+                     2,
+                     no_digit("'G'", 11, "data")},
+        // --place reads the value of an extended address record; the default mode does not.
+        failure_case{"no_digit_in_an_extended_linear_address_with_place",
+                     ":0200000400G0FA\n" + AB + END_RECORD,
+                     {"--place"},
+                     NOT_INTEL_HEX,
+                     1,
+                     no_digit("'G'", 12, "data")},
+        failure_case{"no_digit_in_an_extended_segment_address_with_place",
+                     ":02000002000GFC\n" + AB + END_RECORD,
+                     {"--place"},
+                     NOT_INTEL_HEX,
+                     1,
+                     no_digit("'G'", 13, "data")},
+        failure_case{"no_digit_in_the_checksum_with_check",
+                     AB + ":01C0020043BG\n" + END_RECORD,
+                     {"--check"},
+                     NOT_INTEL_HEX,
+                     2,
+                     no_digit("'G'", 13, "checksum")},
+        failure_case{"checksum_with_check",
+                     AB + ":01C0020043BB\n" + END_RECORD,
+                     {"--check"},
+                     "Checksum error.\n",
+                     2,
+                     "the record's checksum is BB, where its bytes ask for FA"},
+        // A load image given as the input: its first byte FE hints at swapped names.
+        failure_case{"load_image_as_the_input",
+                     image(0xC000, "AB"),
+                     {},
+                     NOT_INTEL_HEX,
+                     1,
+                     "the line does not begin with ':', as a record line must; the file begins "
+                     "with FE, as a load image does, so the names may be the wrong way round"},
         // The rest of the line is a line of its own for the reader, but not for the count.
         failure_case{"rest_of_a_line_longer_than_1023_characters",
                      AB + record_of_length(0xC002, "C", 1100) + END_RECORD,
                      {},
                      NOT_INTEL_HEX,
                      2,
-                     "longer than 1022 characters"},
+                     "the line is longer than 1022 characters; it is read in pieces of 1023, and "
+                     "a piece after the first is no record line"},
         failure_case{"line_after_a_long_line_whose_rest_is_a_record",
                      AB + LONG_RECORD.substr(0, 1023) + record(0xC003, 0, "D") + "\n" + END_RECORD,
                      {},
                      NOT_INTEL_HEX,
                      3,
-                     "an empty line"},
-        failure_case{"empty_file", "", {}, NOT_INTEL_HEX, 0, "ends before its first record line"},
+                     EMPTY_LINE},
+        failure_case{
+            "empty_file", "", {}, NOT_INTEL_HEX, 0, "the input ends before its first record line"},
         failure_case{"address_records_only",
                      ":020000040000FA\n:04000003000000C039\n:020000020000FC\n",
                      {},
                      NOT_INTEL_HEX,
                      3,
-                     "all address records"},
+                     "the input ends after this line, and its records are all address records, "
+                     "without data"},
         failure_case{"gap",
                      crlf(AB + record(0xC002, 0, "C") + ":020000040000FA\n" +
                           record(0xC100, 0, "D") + END_RECORD),
@@ -147,19 +222,56 @@ INSTANTIATE_TEST_SUITE_P(
                      "Gap or overlap at record address C100 (expected C003); --place puts each "
                      "record at its own address.\n",
                      4,
-                     "the record starts at C100, but the image has reached C003"},
+                     "the record starts at C100, but the image has reached C003, where the next "
+                     "record must start"},
         failure_case{"beyond_ffff",
                      AB + ":020000040002F8\n" + record(0x8000, 0, "XY") + END_RECORD,
                      {"--place"},
                      "Data at address 28000 lies beyond FFFF.\n",
                      3,
-                     "run from 28000 to 28001"},
+                     "the record's bytes, with the base added, run from 28000 to 28001, above "
+                     "FFFF, where a load image ends"},
         failure_case{"written_twice_names_the_line_that_wrote_first",
                      record(0xC010, 0, "Z") + AB + record(0xC020, 0, "Y") + record(0xC001, 0, "C"),
                      {"--place"},
                      "Address C001 is written twice with different bytes.\n",
                      4,
                      "this record writes 43 at C001, where line 2 wrote 42"},
+        // The line that wrote first is that of the first record whose bytes cover the
+        // address, the first record or a later one, wherever in it the address stands.
+        failure_case{"written_twice_names_the_first_record",
+                     AB + record(0xC001, 0, "C"),
+                     {"--place"},
+                     "Address C001 is written twice with different bytes.\n",
+                     2,
+                     "this record writes 43 at C001, where line 1 wrote 42"},
+        failure_case{"written_twice_names_a_record_that_starts_at_the_address",
+                     record(0xC010, 0, "Z") + record(0xC001, 0, "B") + record(0xC000, 0, "AX"),
+                     {"--place"},
+                     "Address C001 is written twice with different bytes.\n",
+                     3,
+                     "this record writes 58 at C001, where line 2 wrote 42"},
+        failure_case{"written_twice_passes_over_a_record_that_ends_just_before_the_address",
+                     record(0xC000, 0, "A") + record(0xC001, 0, "B") + record(0xC001, 0, "X"),
+                     {"--place"},
+                     "Address C001 is written twice with different bytes.\n",
+                     3,
+                     "this record writes 58 at C001, where line 2 wrote 42"},
+        failure_case{"written_twice_past_the_first_byte_of_both_records",
+                     record(0xC000, 0, "ABC") + record(0xC001, 0, "BX"),
+                     {"--place"},
+                     "Address C002 is written twice with different bytes.\n",
+                     2,
+                     "this record writes 58 at C002, where line 1 wrote 43"},
+        // The search for the first writer keeps the base over start address records, as
+        // the placement does.
+        failure_case{"written_twice_names_a_record_after_a_start_address_record",
+                     ":020000020100FB\n:04000003000000C039\n" + record(0x0010, 0, "A") +
+                         record(0x0010, 0, "B"),
+                     {"--place"},
+                     "Address 1010 is written twice with different bytes.\n",
+                     4,
+                     "this record writes 42 at 1010, where line 3 wrote 41"},
         failure_case{"written_twice_through_a_pipe_has_no_first_line",
                      record(0xC010, 0, "Z") + AB + record(0xC020, 0, "Y") + record(0xC001, 0, "C"),
                      {"--place"},
@@ -168,14 +280,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "this record writes 43 at C001, over the 42 an earlier record wrote",
                      true},
         failure_case{
-            "line_numbers_through_a_pipe", AB + "\n", {}, NOT_INTEL_HEX, 2, "an empty line", true},
+            "line_numbers_through_a_pipe", AB + "\n", {}, NOT_INTEL_HEX, 2, EMPTY_LINE, true},
         // The first record's count of 0 is no stop; the next record's is.
         failure_case{"no_data",
                      ":020000040000FA\n" + END_RECORD + END_RECORD + AB,
                      {"--place"},
                      "This file holds no data.\n",
                      3,
-                     "where the data end"}),
+                     "no record up to this line, where the data end, writes a byte"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -365,6 +365,35 @@ TEST(RecordFields, DecodeAndCheckEveryCharacterAtEveryPlace) {
   }
 }
 
+TEST(RecordFields, EveryCharacterAtEveryPlaceIsItsDigitInItsField) {
+  // A buffer of exactly nine characters, so that the sanitizer build catches a read
+  // past position 8. Around the one character tried, the digits are 0; a character that
+  // is no digit fails the line, wherever it stands.
+  std::vector<char> line(9, '0');
+  line[0] = ':';
+  for (int ch = 0; ch < 256; ++ch) {
+    for (unsigned place = 1; place < line.size(); ++place) {
+      line[place] = static_cast<char>(ch);
+      const int digit = digit_of(static_cast<char>(ch));
+      record_fields fields;
+      ASSERT_EQ(decode_record_fields(line.data(), fields), digit >= 0)
+          << "character " << ch << " at " << place;
+      line[place] = '0';
+      if (digit < 0)
+        continue;
+      const auto value = static_cast<unsigned>(digit);
+      // Each field's digits stand high digit first: count at 1-2, address at 3-6, type
+      // at 7-8.
+      const unsigned count = place <= 2 ? value << 4 * (2 - place) : 0;
+      const unsigned address = place >= 3 && place <= 6 ? value << 4 * (6 - place) : 0;
+      const unsigned type = place >= 7 ? value << 4 * (8 - place) : 0;
+      ASSERT_EQ(fields.count, count) << "character " << ch << " at " << place;
+      ASSERT_EQ(fields.address, address) << "character " << ch << " at " << place;
+      ASSERT_EQ(fields.type, type) << "character " << ch << " at " << place;
+    }
+  }
+}
+
 TEST(RecordFields, OfARecordLine) {
   record_fields fields;
   ASSERT_TRUE(decode_record_fields(":10c0F00400", fields));

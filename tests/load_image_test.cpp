@@ -1,12 +1,16 @@
 // Tests of the load-image writer on real files, a pipe and a full device.
 #include "appended_image.h"
 #include "placed_image.h"
+#include "record_walk.h"
+#include "test_data.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -99,5 +103,86 @@ TEST(PlacedImage, ClearedImageHoldsNothingOfTheLastRun) {
   EXPECT_EQ(read_file(dir.file("out")), "\xFE\x01\x10\x03\x10\x34\x12"
                                         "X\0Y"s);
 }
+
+// Runs one after another in one process, through the same input and output objects, as
+// the driver keeps them in static storage: each run of the default mode reads its input
+// and writes its image as if it were the first, whatever the run before it ended in.
+struct in_process_case {
+  const char *name;
+  std::string first_input;
+  std::string first_output; // "": a file in the test's folder
+  std::string input;
+  failure status;
+  std::size_t line;                 // of the failure, else 0
+  std::uint64_t data_bytes;         // what --verbose counts, after a success
+  std::optional<std::string> image; // what the second run leaves in its output; none: no
+                                    // output file
+};
+
+void PrintTo(const in_process_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+// One run of the default mode, as the driver makes it: the input open, one walk over
+// the records, which opens the output at the first data record, both closed.
+outcome appended_run(const std::string &input_path, const std::string &output_path) {
+  static input_file input;
+  static output_file output;
+  static std::vector<char> line_buffer(LINE_BUFFER_SIZE);
+  outcome result;
+  if (!open_input(input, input_path.c_str())) {
+    ADD_FAILURE() << "cannot open " << input_path;
+    return result;
+  }
+  output.fd = -1;
+  appended_image image{output, output_path.c_str(), false, 0};
+  walk_records(input, line_buffer.data(), image, result);
+  close_input(input);
+  if (output.fd >= 0 && !close_output(output) && result.status == failure::none)
+    write_failed(result, output);
+  return result;
+}
+
+class InProcess : public ::testing::TestWithParam<in_process_case> {};
+
+TEST_P(InProcess, ARunAfterAnotherGivesWhatItGivesAlone) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("first.hex"), test.first_input);
+  write_file(dir.file("in.hex"), test.input);
+  appended_run(dir.file("first.hex"),
+               test.first_output.empty() ? dir.file("first.bin") : test.first_output);
+  const outcome result = appended_run(dir.file("in.hex"), dir.file("out.bin"));
+  EXPECT_EQ(result.status, test.status);
+  EXPECT_EQ(result.line, test.line);
+  EXPECT_EQ(result.image.data_bytes, test.data_bytes);
+  if (test.image)
+    EXPECT_EQ(read_file(dir.file("out.bin")), *test.image);
+  else
+    EXPECT_FALSE(file_exists(dir.file("out.bin"))) << "the output was made";
+}
+
+const std::string TWO_BYTES = record(0xC000, 0, "AB") + END_RECORD;
+
+INSTANTIATE_TEST_SUITE_P(
+    LoadImage, InProcess,
+    ::testing::Values(
+        // --verbose's count is that of this run's bytes alone.
+        in_process_case{"after_a_larger_image",
+                        record(0x8000, 0, std::string(48, 'Z')) + END_RECORD, "", TWO_BYTES,
+                        failure::none, 0, 2, image(0xC000, "AB")},
+        // A write that failed is the last output's failure, not this one's.
+        in_process_case{"after_an_output_that_could_not_be_written", TWO_BYTES, "/dev/full",
+                        TWO_BYTES, failure::none, 0, 2, image(0xC000, "AB")},
+        // The last input ended inside the rest of a long first line: this one, empty,
+        // ends before its first line as any empty input.
+        in_process_case{"empty_input_after_one_that_ended_in_a_cut_piece",
+                        ":FF000000" + std::string(3000, 'A'), "", "", failure::no_record, 0, 0,
+                        std::nullopt},
+        in_process_case{"line_numbers_after_one_that_ended_in_a_cut_piece",
+                        ":FF000000" + std::string(3000, 'A'), "",
+                        record(0xC000, 0, "AB") + "\n" + END_RECORD, failure::not_intel_hex, 2, 0,
+                        unpatched_image(0xC000, "AB")}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -16,32 +16,48 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string END_RECORD = ":00000001FF\n";
-const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
-
 struct place_case {
   const char *name;
   std::string input;
   std::optional<std::string> output; // nullopt: refused, and no output file is made
   std::string message;
   std::vector<std::string> options = {"--place"};
+  // A refusal's second line: where("in.hex", line), the reason, ".\n".
+  unsigned line = 0;
+  std::string reason{};
 };
 
 place_case places(const char *name, std::string input, std::string output) {
   return {name, std::move(input), std::move(output), ""};
 }
 
-place_case refuses(const char *name, std::string input, std::string message) {
-  return {name, std::move(input), std::nullopt, std::move(message)};
+place_case refuses(const char *name, std::string input, std::string message, unsigned line,
+                   std::string reason) {
+  return {name, std::move(input), std::nullopt, std::move(message), {"--place"},
+          line, std::move(reason)};
 }
 
-place_case beyond(const char *name, std::string input, const char *address) {
-  return refuses(name, std::move(input), "Data at address "s + address + " lies beyond FFFF.\n");
+// The first byte refused lies at address; the record's bytes run from first to last.
+place_case beyond(const char *name, std::string input, unsigned address, unsigned line,
+                  unsigned first, unsigned last) {
+  return refuses(
+      name, std::move(input), "Data at address " + hex(address, 5) + " lies beyond FFFF.\n", line,
+      "the record's bytes, with the base added, run from " + hex(first, first > 0xFFFF ? 5 : 4) +
+          " to " + hex(last, last > 0xFFFF ? 5 : 4) + ", above FFFF, where a load image ends");
 }
 
-place_case written_twice(const char *name, std::string input, const char *address) {
+// The record on line writes byte at address, where earlier_line wrote earlier_byte.
+place_case written_twice(const char *name, std::string input, unsigned address, unsigned line,
+                         unsigned byte, unsigned earlier_line, unsigned earlier_byte) {
   return refuses(name, std::move(input),
-                 "Address "s + address + " is written twice with different bytes.\n");
+                 "Address " + hex(address, 4) + " is written twice with different bytes.\n", line,
+                 "this record writes " + hex(byte, 2) + " at " + hex(address, 4) + ", where line " +
+                     std::to_string(earlier_line) + " wrote " + hex(earlier_byte, 2));
+}
+
+place_case no_data(const char *name, std::string input, unsigned line) {
+  return refuses(name, std::move(input), "This file holds no data.\n", line,
+                 "no record up to this line, where the data end, writes a byte");
 }
 
 void PrintTo(const place_case &test, std::ostream *out) {
@@ -53,19 +69,12 @@ std::string base_record(unsigned type, unsigned value) {
   return record(0, type, {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)});
 }
 
-std::string bytes_from(unsigned first, unsigned count) {
-  std::string bytes;
-  for (unsigned n = 0; n < count; ++n)
-    bytes += static_cast<char>((first + n * 7) & 0xFF);
-  return bytes;
-}
-
 // The whole 64 KiB, in 16-byte records from the top down.
 place_case all_of_memory() {
   std::string input;
   std::string memory;
   for (unsigned address = 0; address < 0x10000; address += 16)
-    memory += bytes_from(address >> 4, 16);
+    memory += bytes_from(address >> 4, 16, 7);
   for (unsigned address = 0x10000; address > 0; address -= 16)
     input += record(address - 16, 0, memory.substr(address - 16, 16));
   return places("all_of_memory_from_the_top_down", input + END_RECORD, image(0, memory));
@@ -82,10 +91,9 @@ TEST_P(Place, GivesThisImageOrRefusesWithoutAnOutputFile) {
   args.push_back("out.bin");
   const auto result = run_program(PELMO_PATH, args, dir.path);
   EXPECT_EQ(result.status, test.output ? 0 : 1);
-  // Every refusal here belongs to a line of the input; the failure table holds the lines.
   const message_lines message = split_message(result.err);
   EXPECT_EQ(message.first, test.message);
-  EXPECT_EQ(message.second.rfind(test.output ? "" : "in.hex:", 0), 0u) << message.second;
+  EXPECT_EQ(message.second, test.output ? "" : where("in.hex", test.line) + test.reason + ".\n");
   EXPECT_EQ(message.rest, "");
   EXPECT_EQ(result.out, "");
   if (test.output) {
@@ -95,7 +103,7 @@ TEST_P(Place, GivesThisImageOrRefusesWithoutAnOutputFile) {
   }
 }
 
-const std::string SIXTEEN = bytes_from(1, 16);
+const std::string SIXTEEN = bytes_from(1, 16, 7);
 
 INSTANTIATE_TEST_SUITE_P(
     Images, Place,
@@ -111,20 +119,22 @@ INSTANTIATE_TEST_SUITE_P(
         places("record_ending_exactly_at_ffff", record(0xFFF0, 0, SIXTEEN) + END_RECORD,
                image(0xFFF0, SIXTEEN)),
         beyond("record_one_byte_beyond_ffff_is_never_wrapped",
-               record(0xFFF1, 0, SIXTEEN) + END_RECORD, "10000"),
+               record(0xFFF1, 0, SIXTEEN) + END_RECORD, 0x10000, 1, 0xFFF1, 0x10000),
         places("linear_base_0000", base_record(4, 0) + record(0xC000, 0, "AB") + END_RECORD,
                image(0xC000, "AB")),
         beyond("linear_base_0001", base_record(4, 1) + record(0x0000, 0, "AB") + END_RECORD,
-               "10000"),
+               0x10000, 2, 0x10000, 0x10001),
         beyond("a_megarom_bank",
                record(0x4000, 0, "AB") + base_record(4, 2) + record(0x8000, 0, "CD") + END_RECORD,
-               "28000"),
+               0x28000, 3, 0x28000, 0x28001),
         places("segment_base_plus_address_reaches_ffff",
                base_record(2, 0x0FFF) + record(0x000F, 0, "A") + END_RECORD, image(0xFFFF, "A")),
         beyond("segment_base_plus_address_reaches_10000",
-               base_record(2, 0x0FFF) + record(0x0010, 0, "A") + END_RECORD, "10000"),
+               base_record(2, 0x0FFF) + record(0x0010, 0, "A") + END_RECORD, 0x10000, 2, 0x10000,
+               0x10000),
         beyond("segment_base_plus_address_runs_past_ffff",
-               base_record(2, 0x0FFF) + record(0x000E, 0, "ABC") + END_RECORD, "10000"),
+               base_record(2, 0x0FFF) + record(0x000E, 0, "ABC") + END_RECORD, 0x10000, 2, 0xFFFE,
+               0x10000),
         places("segment_base_moves_a_record",
                base_record(2, 0x0100) + record(0x0010, 0, "A") + END_RECORD, image(0x1010, "A")),
         places("the_last_base_applies",
@@ -139,11 +149,16 @@ INSTANTIATE_TEST_SUITE_P(
                ":04000003000000C039\n" + record(0x8000, 0, "A") + ":0400000500000000F7\n" +
                    END_RECORD,
                image(0x8000, "A")),
+        places("start_address_records_keep_the_base",
+               base_record(2, 0x0100) + ":04000003000000C039\n" + record(0x0010, 0, "A") +
+                   ":0400000500000000F7\n" + record(0x0011, 0, "B") + END_RECORD,
+               image(0x1010, "AB")),
         places("same_bytes_written_twice",
                record(0x4000, 0, "ABC") + record(0x4001, 0, "BC") + END_RECORD,
                image(0x4000, "ABC")),
         written_twice("other_bytes_written_twice",
-                      record(0x4000, 0, "ABC") + record(0x4001, 0, "BX") + END_RECORD, "4002"),
+                      record(0x4000, 0, "ABC") + record(0x4001, 0, "BX") + END_RECORD, 0x4002, 2,
+                      'X', 1, 'C'),
         // A record over placed bytes and holes both: the holes take its bytes.
         places("record_over_placed_bytes_and_holes",
                record(0x4000, 0, "A") + record(0x4002, 0, "C") + record(0x4000, 0, "AXCD") +
@@ -151,23 +166,24 @@ INSTANTIATE_TEST_SUITE_P(
                image(0x4000, "AXCD")),
         // Records that span words of the map of placed bytes, which holds 64 to a word.
         written_twice("conflict_in_the_next_word_of_the_map",
-                      record(0x403C, 0, "ABCDEFGH") + record(0x4040, 0, "X") + END_RECORD, "4040"),
+                      record(0x403C, 0, "ABCDEFGH") + record(0x4040, 0, "X") + END_RECORD, 0x4040,
+                      2, 'X', 1, 'E'),
         written_twice("conflict_at_the_end_of_a_long_record",
                       record(0x41FE, 0, "Z") + record(0x4100, 0, std::string(255, 'Y')) +
                           END_RECORD,
-                      "41FE"),
+                      0x41FE, 2, 'Y', 1, 'Z'),
         // A record over two words of the map, then other bytes in the first of them: the
         // first word of a span is marked and looked at like the others.
         written_twice("conflict_in_the_first_word_a_record_spans",
                       record(0xC038, 0, "ABCDEFGHIJKLMNOP") + record(0xC03A, 0, "X") + END_RECORD,
-                      "C03A"),
+                      0xC03A, 2, 'X', 1, 'C'),
         // A record that fills a word from its first byte to its last marks both ends.
         written_twice("conflict_at_the_first_byte_of_a_whole_word",
                       record(0xC000, 0, std::string(64, 'W')) + record(0xC000, 0, "X") + END_RECORD,
-                      "C000"),
+                      0xC000, 2, 'X', 1, 'W'),
         written_twice("conflict_at_the_last_byte_of_a_whole_word",
                       record(0xC000, 0, std::string(64, 'W')) + record(0xC03F, 0, "X") + END_RECORD,
-                      "C03F"),
+                      0xC03F, 2, 'X', 1, 'W'),
         // The same bytes again, by records of other lengths, each with placed bytes right
         // after it: a comparison that looks past a record's end would refuse them.
         places("same_bytes_again_by_records_of_other_lengths",
@@ -177,26 +193,28 @@ INSTANTIATE_TEST_SUITE_P(
                image(0x4000, "ABCDEFGHIJKLMNOPQRSTUVWXYZ")),
         // A record of the most bytes over placed ones: the comparison's own buffer is full.
         places("record_of_255_bytes_over_placed_ones",
-               record(0x4000, 0, bytes_from(3, 255)) + record(0x4000, 0, bytes_from(3, 255)) +
+               record(0x4000, 0, bytes_from(3, 255, 7)) + record(0x4000, 0, bytes_from(3, 255, 7)) +
                    END_RECORD,
-               image(0x4000, bytes_from(3, 255))),
+               image(0x4000, bytes_from(3, 255, 7))),
         written_twice("record_of_255_bytes_over_placed_ones_with_its_last_byte_other",
-                      record(0x4000, 0, bytes_from(3, 255)) +
-                          record(0x4000, 0, bytes_from(3, 254) + "\x01") + END_RECORD,
-                      "40FE"),
+                      record(0x4000, 0, bytes_from(3, 255, 7)) +
+                          record(0x4000, 0, bytes_from(3, 254, 7) + "\x01") + END_RECORD,
+                      0x40FE, 2, 0x01, 1, 0xF5),
         places("bytes_beside_placed_ones_in_the_same_word",
                record(0x403F, 0, "A") + record(0x4041, 0, "C") + record(0x4040, 0, "B") +
                    END_RECORD,
                image(0x403F, "ABC")),
         // In file order: the byte at FFFF is the first refusal, before the one beyond.
         written_twice("conflict_before_the_byte_beyond",
-                      record(0xFFFF, 0, "B") + record(0xFFFE, 0, "AXC") + END_RECORD, "FFFF"),
+                      record(0xFFFF, 0, "B") + record(0xFFFE, 0, "AXC") + END_RECORD, 0xFFFF, 2,
+                      'X', 1, 'B'),
         beyond("byte_beyond_after_placed_same_bytes",
-               record(0xFFFF, 0, "B") + record(0xFFFE, 0, "ABC") + END_RECORD, "10000"),
+               record(0xFFFF, 0, "B") + record(0xFFFE, 0, "ABC") + END_RECORD, 0x10000, 2, 0xFFFE,
+               0x10000),
         written_twice("conflict_before_a_later_byte_beyond",
                       record(0x8000, 0, "A") + record(0x8000, 0, "B") + base_record(4, 1) +
                           record(0, 0, "C") + END_RECORD,
-                      "8000"),
+                      0x8000, 2, 'B', 1, 'A'),
         all_of_memory(),
         places("first_record_with_count_zero_is_no_stop",
                ":00C00000\n" + record(0x0000, 0, "A") + END_RECORD, image(0, "A")),
@@ -206,16 +224,18 @@ INSTANTIATE_TEST_SUITE_P(
         places("input_without_an_end_record", record(0x8010, 0, "B") + record(0x8000, 0, "A"),
                image(0x8000, "A" + std::string(15, '\0') + "B")),
         places("lower_case_digits", ":02c0000041ab52\n:00000001ff\n", image(0xC000, "\x41\xAB")),
-        refuses("lone_end_record_holds_no_data", END_RECORD, "This file holds no data.\n"),
-        refuses("bases_and_an_end_record_hold_no_data", base_record(4, 0) + END_RECORD,
-                "This file holds no data.\n"),
-        refuses("empty_file", "", NOT_INTEL_HEX),
-        refuses("address_records_only", base_record(4, 0) + base_record(2, 0), NOT_INTEL_HEX),
+        no_data("lone_end_record_holds_no_data", END_RECORD, 1),
+        no_data("bases_and_an_end_record_hold_no_data", base_record(4, 0) + END_RECORD, 2),
+        refuses("empty_file", "", NOT_INTEL_HEX, 0, INPUT_ENDS_BEFORE_A_RECORD),
+        refuses("address_records_only", base_record(4, 0) + base_record(2, 0), NOT_INTEL_HEX, 2,
+                ADDRESS_RECORDS_ONLY),
         refuses("line_that_is_no_record_after_data", record(0x8000, 0, "A") + "\n" + END_RECORD,
-                NOT_INTEL_HEX),
+                NOT_INTEL_HEX, 2, EMPTY_LINE),
         refuses("record_cut_short_after_data",
-                record(0x8000, 0, "A") + ":10801000AABB\n" + END_RECORD, NOT_INTEL_HEX),
-        refuses("lines_ending_in_cr_alone", ":0200000041427B\r:00000001FF\r", NOT_INTEL_HEX),
+                record(0x8000, 0, "A") + ":10801000AABB\n" + END_RECORD, NOT_INTEL_HEX, 2,
+                cut_short(16, 41, 13)),
+        refuses("lines_ending_in_cr_alone", ":0200000041427B\r:00000001FF\r", NOT_INTEL_HEX, 1,
+                TWO_RECORDS_IN_ONE_LINE),
         place_case{"exec_address_given",
                    record(0x8010, 0, "B") + record(0x8000, 0, "A") + END_RECORD,
                    image(0x8000, "A" + std::string(15, '\0') + "B", 0x8010),
@@ -223,55 +243,74 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--place", "--exec", "8010"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// A refusal leaves an existing output as it was; an image that cannot be written out
-// at the end is refused with the output's message.
-TEST(PlaceOutput, ExistingOutputIsLeftAsItWasAfterARefusal) {
-  temp_dir dir;
-  write_file(dir.file("in.hex"), record(0x4000, 0, "AB") + record(0x4001, 0, "X") + END_RECORD);
-  write_file(dir.file("out.bin"), "earlier image");
-  const auto result =
-      run_program(PELMO_PATH, {"--place", dir.file("in.hex"), dir.file("out.bin")}, dir.path);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(split_message(result.err).first,
-            "Address 4001 is written twice with different bytes.\n");
-  EXPECT_EQ(read_file(dir.file("out.bin")), "earlier image");
+// The output under --place: made only once the image is whole, so that a refusal leaves
+// an existing one as it was; replaced by the image after a success; and refused, with
+// its message, where it cannot be made or written.
+struct output_case {
+  const char *name;
+  std::string input;
+  std::string output;                  // its name, relative to the test's folder
+  std::optional<std::string> existing; // what the output holds before the run, if it exists
+  int status;
+  std::string message;
+  std::optional<std::string> left; // what the output holds after; nullopt: it does not exist
+};
+
+void PrintTo(const output_case &test, std::ostream *out) {
+  *out << test.name;
 }
 
-TEST(PlaceOutput, ExistingOutputIsReplacedByTheImage) {
+class PlaceOutput : public ::testing::TestWithParam<output_case> {};
+
+TEST_P(PlaceOutput, GivesThisStatusMessageAndOutput) {
+  const auto &test = GetParam();
   temp_dir dir;
-  write_file(dir.file("in.hex"), record(0x4000, 0, "AB") + END_RECORD);
-  write_file(dir.file("out.bin"), "an earlier image, longer than the new one");
-  const auto result =
-      run_program(PELMO_PATH, {"--place", dir.file("in.hex"), dir.file("out.bin")}, dir.path);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(read_file(dir.file("out.bin")), image(0x4000, "AB"));
+  write_file(dir.file("in.hex"), test.input);
+  if (test.existing)
+    write_file(dir.file(test.output), *test.existing);
+  const auto result = run_program(PELMO_PATH, {"--place", "in.hex", test.output}, dir.path);
+  EXPECT_EQ(result.status, test.status);
+  EXPECT_EQ(result.err, test.message);
+  EXPECT_EQ(result.out, "");
+  if (test.output.rfind("/dev/", 0) == 0)
+    return;
+  if (test.left) {
+    EXPECT_EQ(read_file(dir.file(test.output)), *test.left);
+  } else {
+    EXPECT_FALSE(file_exists(dir.file(test.output)));
+  }
 }
 
-TEST(PlaceOutput, OutputThatCannotBeCreated) {
-  temp_dir dir;
-  write_file(dir.file("in.hex"), record(0x4000, 0, "AB") + END_RECORD);
-  const std::string out = dir.file("nowhere/out.bin");
-  const auto result = run_program(PELMO_PATH, {"--place", dir.file("in.hex"), out}, dir.path);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "Can't open output file " + out + " .\n" + out + ": No such file or directory.\n");
-}
+const std::string AB_AT_4000 = record(0x4000, 0, "AB") + END_RECORD;
 
-// The output is checked against the input before anything is read, as without --place.
-TEST(PlaceOutput, OutputThatIsTheInputIsRefusedAndLeftAsItWas) {
-  temp_dir dir;
-  const std::string input = record(0x4000, 0, "AB") + END_RECORD;
-  write_file(dir.file("in.hex"), input);
-  const auto result =
-      run_program(PELMO_PATH, {"--place", dir.file("in.hex"), dir.file("in.hex")}, dir.path);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(split_message(result.err).first,
-            "Can't open output file " + dir.file("in.hex") + " .\n");
-  EXPECT_EQ(read_file(dir.file("in.hex")), input);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlaceOutput,
+    ::testing::Values(
+        output_case{"existing_output_is_left_as_it_was_after_a_refusal",
+                    record(0x4000, 0, "AB") + record(0x4001, 0, "X") + END_RECORD, "out.bin",
+                    "earlier image", 1,
+                    "Address 4001 is written twice with different bytes.\n"
+                    "in.hex:2: this record writes 58 at 4001, where line 1 wrote 42.\n",
+                    "earlier image"},
+        output_case{"existing_output_is_replaced_by_the_image", AB_AT_4000, "out.bin",
+                    "an earlier image, longer than the new one", 0, "", image(0x4000, "AB")},
+        output_case{"output_that_cannot_be_created", AB_AT_4000, "nowhere/out.bin", std::nullopt, 1,
+                    "Can't open output file nowhere/out.bin .\n"
+                    "nowhere/out.bin: No such file or directory.\n",
+                    std::nullopt},
+        // The output is checked against the input before anything is read, as without
+        // --place.
+        output_case{"output_that_is_the_input_is_refused_and_left_as_it_was", AB_AT_4000, "in.hex",
+                    std::nullopt, 1,
+                    "Can't open output file in.hex .\nin.hex: this is the input file itself, by "
+                    "this name or a link, and writing it would destroy the input.\n",
+                    AB_AT_4000},
+        output_case{"full_device_is_a_write_error", AB_AT_4000, "/dev/full", std::nullopt, 1,
+                    "File write error.\n/dev/full: No space left on device.\n", std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // No seek back is needed: the image goes out whole, so a pipe takes it.
-TEST(PlaceOutput, ToAPipe) {
+TEST(PlaceOutputToAPipe, TakesTheImage) {
   temp_dir dir;
   write_file(dir.file("in.hex"), record(0x4002, 0, "C") + record(0x4000, 0, "AB") + END_RECORD);
   std::vector<std::string> words = {"sh", "-c", "{ \"$@\"; echo $? > status; } | cat > out.bin",
@@ -282,15 +321,6 @@ TEST(PlaceOutput, ToAPipe) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(read_file(dir.file("status")), "0\n");
   EXPECT_EQ(read_file(dir.file("out.bin")), image(0x4000, "ABC"));
-}
-
-TEST(PlaceOutput, FullDeviceIsAWriteError) {
-  temp_dir dir;
-  write_file(dir.file("in.hex"), record(0x4000, 0, "AB") + END_RECORD);
-  const auto result =
-      run_program(PELMO_PATH, {"--place", dir.file("in.hex"), "/dev/full"}, dir.path);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "File write error.\n/dev/full: No space left on device.\n");
 }
 
 // The data of the image is the memory objcopy -O binary makes of the same file, which

@@ -2,6 +2,38 @@
 // lines with their checksums, and the load images they must give.
 #include "test_data.h"
 
+const std::string END_RECORD = ":00000001FF\n";
+const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
+const std::string USAGE = "PELMO for MS-DOS By Quendal\nUsage:PELMO HEX_File Output_File\n"
+                          "Try 'pelmo --help' for more information.\n";
+const std::string EMPTY_LINE = "an empty line stands where a record line should";
+const std::string NO_MARK = "the line does not begin with ':', as a record line must";
+const std::string TWO_RECORDS_IN_ONE_LINE = "a ':' follows the data digits: two records run "
+                                            "together on one line, as when lines end in a "
+                                            "carriage return alone";
+const std::string REST_OF_A_LONG_LINE = "the line is longer than 1022 characters; it is read in "
+                                        "pieces of 1023, and a piece after the first is no "
+                                        "record line";
+const std::string INPUT_ENDS_BEFORE_A_RECORD = "the input ends before its first record line";
+const std::string ADDRESS_RECORDS_ONLY =
+    "the input ends after this line, and its records are all address records, without data";
+
+std::string too_few_for_the_fields(std::size_t length) {
+  return "the line holds " + std::to_string(length) + (length == 1 ? " character" : " characters") +
+         ", too few for a record's mark, byte count, address and type (9)";
+}
+
+std::string cut_short(unsigned count, std::size_t needs, std::size_t length) {
+  return "the record is cut short: its byte count " + hex(count, 2) + " (" + std::to_string(count) +
+         (count == 1 ? " byte" : " bytes") + ") needs " + std::to_string(needs) +
+         " characters up to its last data digit, and the line holds " + std::to_string(length);
+}
+
+std::string no_digit(const std::string &shown, std::size_t column, const std::string &field) {
+  return shown + " at column " + std::to_string(column) + ", in the " + field +
+         ", is no hexadecimal digit";
+}
+
 std::string hex(unsigned value, int digits) {
   static const char DIGITS[] = "0123456789ABCDEF";
   std::string text;
@@ -19,6 +51,20 @@ std::string record(unsigned address, unsigned type, const std::string &data) {
     sum += byte;
   }
   return line + hex(-sum & 0xFF, 2) + "\n";
+}
+
+std::string record_of_length(unsigned address, const std::string &data, std::size_t length,
+                             const char *line_end) {
+  std::string line = record(address, 0, data);
+  line.pop_back();
+  return line + std::string(length - line.size(), '7') + line_end;
+}
+
+std::string bytes_from(unsigned first, unsigned count, unsigned step) {
+  std::string bytes;
+  for (unsigned n = 0; n < count; ++n)
+    bytes += static_cast<char>((first + n * step) & 0xFF);
+  return bytes;
 }
 
 namespace {

@@ -2,13 +2,41 @@
 // lines with their checksums, and the load images they must give.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+// The texts and records that many tests share.
+extern const std::string END_RECORD;    // the end record, ending in LF
+extern const std::string NOT_INTEL_HEX; // the first line of a refused line's message
+extern const std::string USAGE;         // the usage text, for fewer than two names
 
 // value in `digits` upper-case hexadecimal digits, most significant first.
 std::string hex(unsigned value, int digits);
 
+// The reasons a line is no record line, as the second line of a message gives them
+// after NAME:LINE: and before the closing ".\n".
+extern const std::string EMPTY_LINE;
+extern const std::string NO_MARK;
+extern const std::string TWO_RECORDS_IN_ONE_LINE;
+extern const std::string REST_OF_A_LONG_LINE;
+extern const std::string INPUT_ENDS_BEFORE_A_RECORD;
+extern const std::string ADDRESS_RECORDS_ONLY;
+std::string too_few_for_the_fields(std::size_t length);
+std::string cut_short(unsigned count, std::size_t needs, std::size_t length);
+// A character that is no hexadecimal digit, as the message shows it ("'G'", or
+// "byte 00" for one that is not printable), at its column from 1 in the named field.
+std::string no_digit(const std::string &shown, std::size_t column, const std::string &field);
+
 // One record line with a correct checksum, ending in LF.
 std::string record(unsigned address, unsigned type, const std::string &data);
+
+// A data record line of `length` characters before line_end: the record, then filler
+// after its checksum.
+std::string record_of_length(unsigned address, const std::string &data, std::size_t length,
+                             const char *line_end = "\n");
+
+// count bytes: first, first + step, first + 2 step, ... each modulo 256.
+std::string bytes_from(unsigned first, unsigned count, unsigned step = 1);
 
 // The load image of data loaded at start, with the end address filled in, run from
 // start or from exec.
