@@ -23,8 +23,8 @@ HANDLE console_of(std::FILE *stream) {
 
 } // namespace
 
-void put_message(std::FILE *messages, const char *text, const char *variable, const char *rest) {
-  const std::string whole = std::string(text) + variable + rest;
+void put_message(std::FILE *messages, const char *before, const char *name, const char *after) {
+  const std::string whole = std::string(before) + name + after;
   const HANDLE console = console_of(messages);
   if (!console) {
     std::fputs(whole.c_str(), messages);
@@ -38,10 +38,10 @@ void put_message(std::FILE *messages, const char *text, const char *variable, co
 
 #else
 
-void put_message(std::FILE *messages, const char *text, const char *variable, const char *rest) {
-  std::fputs(text, messages);
-  std::fputs(variable, messages);
-  std::fputs(rest, messages);
+void put_message(std::FILE *messages, const char *before, const char *name, const char *after) {
+  std::fputs(before, messages);
+  std::fputs(name, messages);
+  std::fputs(after, messages);
 }
 
 #endif

@@ -3,9 +3,10 @@
 
 #include <cstdio>
 
-// Writes text, then variable, then rest to messages; variable is the part that may
-// hold a file name as the program carries it. A Windows console gets the message
-// through the wide-character API, so that any name reads right whatever the console's
-// code page; anywhere else it goes out as its bytes.
-void put_message(std::FILE *messages, const char *text, const char *variable = "",
-                 const char *rest = "");
+// Writes one message to messages: the text before a file name, the name as the program
+// carries it, and the text after it; a message that names no file is `before` alone.
+// The three are one text to the writer: on a Windows console it goes out whole through
+// the wide-character API, so that a name reads right whatever the console's code page;
+// anywhere else it goes out as its bytes.
+void put_message(std::FILE *messages, const char *before, const char *name = "",
+                 const char *after = "");
