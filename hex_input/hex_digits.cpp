@@ -63,6 +63,31 @@ bool hex_bytes(const char *text, unsigned char *to, std::size_t count) {
   return holds_no_digit_fault(codes);
 }
 
+bool hex_bytes(const char *text, unsigned char *to, std::size_t count, unsigned wanted_sum) {
+  if (wanted_sum == ANY_SUM)
+    return hex_bytes(text, to, count);
+  std::uint32_t codes = 0;
+  unsigned sum = 0;
+#if defined(__SSE2__)
+  __m128i valid = _mm_set1_epi8(-1);
+  __m128i sums = _mm_setzero_si128();
+  for (; count >= 16; count -= 16, text += 32, to += 16) {
+    const __m128i bytes = sixteen_bytes(text, valid);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), bytes);
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(bytes, _mm_setzero_si128()));
+  }
+  codes = all_valid(valid) ? 0 : hex_digits_detail::NOT_A_DIGIT;
+  sum = static_cast<unsigned>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+#endif
+  for (; count > 0; --count, text += 2) {
+    const std::uint32_t byte = checked_byte(text);
+    codes |= byte;
+    sum += byte;
+    *to++ = static_cast<unsigned char>(byte);
+  }
+  return holds_no_digit_fault(codes) && (sum & 0xFF) == wanted_sum;
+}
+
 std::size_t first_non_digit(const char *text, std::size_t length) {
   std::size_t at = 0;
   while (at < length && is_hex_digit(text[at]))

@@ -6,9 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace hex_digits_detail {
 // A character's code: its value when it is a digit of either case, else NOT_A_DIGIT, a
@@ -76,66 +73,13 @@ inline bool holds_no_digit_fault(std::uint32_t value) {
 // characters is no hexadecimal digit, and then the bytes in to are of no use.
 bool hex_bytes(const char *text, unsigned char *to, std::size_t count);
 
-#if defined(__SSE2__)
-namespace hex_digits_detail {
-// 0xFF in its first 32 bytes, 0 in the rest: 16 bytes loaded from 32 - n keep the first
-// n lanes (n up to 16) and clear the others.
-alignas(64) inline constexpr unsigned char KEEP[64] = {
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+// A wanted sum of the bytes that asks for none.
+constexpr unsigned ANY_SUM = 0x100;
 
-inline __m128i keep_first(std::size_t lanes) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i *>(KEEP + 32 - lanes));
-}
-
-// The bytes of the 16 digits at text, one to each 16-bit lane, from their characters
-// alone: a digit's value is its low four bits, and 9 more for a letter, which has bit 6
-// set. Characters that are no digits give some value; they are not looked for here.
-inline __m128i unchecked_pair_values(const char *text) {
-  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
-  const __m128i low_bits = _mm_and_si128(chars, _mm_set1_epi8(0x0F));
-  const __m128i letters = _mm_and_si128(_mm_srli_epi16(chars, 6), _mm_set1_epi8(0x01));
-  const __m128i values = _mm_add_epi8(low_bits, _mm_add_epi8(letters, _mm_slli_epi16(letters, 3)));
-  return _mm_add_epi16(_mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 4),
-                       _mm_srli_epi16(values, 8));
-}
-} // namespace hex_digits_detail
-#endif
-
-// The sum, modulo 256, of the count bytes that the 2 * count digits at text stand for;
-// the characters are taken to be digits, and are not checked. For a record line in the
-// line buffer: it reads in steps of 32 characters, up to 31 past the digits, which the
-// buffer must hold (what stands there does not count). Inline: under --check it runs
-// on every line, where a call would cost as much as the sum.
-[[gnu::always_inline]] inline unsigned hex_bytes_sum(const char *text, std::size_t count) {
-#if defined(__SSE2__)
-  using namespace hex_digits_detail;
-  // Each 16-bit lane adds up bytes, up to 8,160 for the 255 bytes of a record: only its
-  // low byte counts, modulo 256.
-  __m128i sums = _mm_setzero_si128();
-  for (; count >= 16; count -= 16, text += 32)
-    sums = _mm_add_epi16(
-        sums, _mm_add_epi16(unchecked_pair_values(text), unchecked_pair_values(text + 16)));
-  if (count > 0) {
-    // The last bytes in one more step of 32 characters, the lanes past them cleared.
-    const std::size_t digits = 2 * count;
-    sums = _mm_add_epi16(
-        sums, _mm_and_si128(unchecked_pair_values(text), keep_first(digits < 16 ? digits : 16)));
-    sums = _mm_add_epi16(sums, _mm_and_si128(unchecked_pair_values(text + 16),
-                                             keep_first(digits > 16 ? digits - 16 : 0)));
-  }
-  const __m128i totals =
-      _mm_sad_epu8(_mm_and_si128(sums, _mm_set1_epi16(0x00FF)), _mm_setzero_si128());
-  return static_cast<unsigned>(_mm_cvtsi128_si32(totals) +
-                               _mm_cvtsi128_si32(_mm_srli_si128(totals, 8))) &
-         0xFF;
-#else
-  unsigned total = 0;
-  for (; count > 0; --count, text += 2)
-    total += hex_byte(text);
-  return total & 0xFF;
-#endif
-}
+// As hex_bytes, and false too when wanted_sum is a byte and the bytes do not sum to it
+// modulo 256 (a record's checksum under --check). The sum comes out of the decoding's
+// own steps, at a few instructions a record.
+bool hex_bytes(const char *text, unsigned char *to, std::size_t count, unsigned wanted_sum);
 
 // The place of the first character in text[0, length) that is no hexadecimal digit, or
 // length when all are digits.

@@ -60,7 +60,12 @@ unsigned expected_checksum(const char *line, record_fields fields) {
   return (0x100 - (sum & 0xFF)) & 0xFF;
 }
 
-bool address_digits_hold(const char *line, record_fields fields) {
+bool data_holds(const char *data, record_fields fields) {
   const std::size_t digits = 2 * std::size_t{fields.count};
-  return first_non_digit(line + DATA_AT, digits) == digits;
+  if (first_non_digit(data, digits) < digits)
+    return false;
+  unsigned sum = 0;
+  for (unsigned k = 0; k < fields.count; ++k)
+    sum += hex_byte(data + 2 * k);
+  return fields.wanted_sum == ANY_SUM || (sum & 0xFF) == fields.wanted_sum;
 }

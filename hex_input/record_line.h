@@ -9,10 +9,13 @@
 
 // The fields of a record line that stand before its data: the byte count at positions
 // 1 and 2, the address at 3 to 6, the type at 7 and 8. The data start at DATA_AT.
+// Under --check, `wanted_sum` is what the data bytes must sum to, modulo 256, for the
+// record's checksum to hold; else ANY_SUM.
 struct record_fields {
   unsigned count = 0;
   std::uint16_t address = 0;
   unsigned type = 0;
+  unsigned wanted_sum = ANY_SUM;
 };
 
 constexpr std::size_t DATA_AT = 9;
@@ -24,7 +27,7 @@ constexpr std::size_t DATA_AT = 9;
   const std::uint32_t count = checked_byte(line + 1);
   const std::uint32_t address = checked_word(line + 3);
   const std::uint32_t type = checked_byte(line + 7);
-  fields = {count, static_cast<std::uint16_t>(address), type};
+  fields = {count, static_cast<std::uint16_t>(address), type, ANY_SUM};
   return holds_no_digit_fault(count | address | type);
 }
 
@@ -66,26 +69,25 @@ inline bool is_address_record(record_fields fields) {
   return fields.type >= 2 && fields.type <= 5;
 }
 
-// Whether an address record's data digits are all digits. Out of line: address records
-// are few.
-bool address_digits_hold(const char *line, record_fields fields);
-
-// Whether the record's two checksum digits stand after its data and make the sum of
-// the record's bytes, from the count to the checksum, 0 modulo 256. The data digits of
-// a data record are checked where they are decoded, so that a wrong one is named for
-// what it is; an address record's are checked here. The line is a record line in a
-// buffer of LINE_BUFFER_SIZE bytes. Inline: under --check it runs on every line.
-[[gnu::always_inline]] inline bool checksum_holds(const char *line, std::size_t length,
-                                                  record_fields fields) {
+// Reads the record's checksum, under --check: false when its two digits are not there
+// after the data, or are no digits; else fields.wanted_sum becomes what the data bytes
+// must sum to, which the data's decoding checks. Inline: it runs on every line.
+[[gnu::always_inline]] inline bool take_checksum(const char *line, std::size_t length,
+                                                 record_fields &fields) {
   const std::size_t data_end = record_length(fields.count);
   if (length < data_end + 2)
     return false;
   const std::uint32_t checksum = checked_byte(line + data_end);
-  const unsigned sum = fields.count + (fields.address >> 8) + (fields.address & 0xFFu) +
-                       fields.type + checksum + hex_bytes_sum(line + DATA_AT, fields.count);
-  return holds_no_digit_fault(checksum) && (sum & 0xFF) == 0 &&
-         (!is_address_record(fields) || address_digits_hold(line, fields));
+  fields.wanted_sum = (0x400u - fields.count - (fields.address >> 8) - (fields.address & 0xFFu) -
+                       fields.type - checksum) &
+                      0xFF;
+  return holds_no_digit_fault(checksum);
 }
+
+// Whether the record's data digits are digits and, under --check, sum as its checksum
+// asks. Out of line: the modes ask it only on their way to a refusal, and the walk of
+// address records, which are few.
+bool data_holds(const char *data, record_fields fields);
 
 // The checksum that the record's other bytes ask for; its digits are digits.
 unsigned expected_checksum(const char *line, record_fields fields);

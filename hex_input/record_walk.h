@@ -14,8 +14,10 @@
 //     once, at the end of the data.
 // data points at the record's first data digit in the line, DATA_AT characters after
 // its mark; the line holds all the digits the count asks for. The walk has checked the
-// digits of the count, address and type; a mode checks the data digits it reads. A
-// failure of a mode belongs to the line read last, which the walk fills in.
+// digits of the count, address and type, and under --check the checksum's, which sets
+// fields.wanted_sum. A mode checks the data digits it decodes, and their sum, with
+// hex_bytes, and before it refuses a record for what it means, data_holds. A failure
+// of a mode belongs to the line read last, which the walk fills in.
 #pragma once
 
 #include "line_reader.h"
@@ -36,6 +38,10 @@ void refuse_checksum(outcome &result, const input_file &input, const char *line,
 // Fills in a data digit of the record line at line that is no hexadecimal digit, among
 // the digits a mode read; there must be one. Returns false, for the mode to pass on.
 bool refuse_data_digits(outcome &result, const char *line, std::size_t digits);
+
+// Fills in why a record's data does not hold (see data_holds): a digit that is none,
+// or else, under --check, its checksum. Returns false, for the mode to pass on.
+bool refuse_data(outcome &result, const char *data, record_fields fields);
 
 // Reads up to the next record line that is not an address record, handing the address
 // records on the way to the image, and decodes its fields. False at the end of the
@@ -59,12 +65,25 @@ template <bool CHECK_SUMS, typename Image>
       refuse_line(result, input, line_buffer, length);
       return false;
     }
-    if (CHECK_SUMS && !checksum_holds(line_buffer, length, fields)) {
+    if (CHECK_SUMS && !take_checksum(line_buffer, length, fields)) {
       refuse_checksum(result, input, line_buffer, length, fields);
+      return false;
+    }
+    // The record that ends the data reaches no mode: its sum is looked at here.
+    if (CHECK_SUMS && fields.count == 0 && fields.wanted_sum != 0) {
+      refuse_data(result, line_buffer + DATA_AT, fields);
+      result.line = last_line(input);
       return false;
     }
     if (!is_address_record(fields))
       return true;
+    // A mode reads an address record's data only as far as it needs, so under --check
+    // the walk checks all of it.
+    if (CHECK_SUMS && !data_holds(line_buffer + DATA_AT, fields)) {
+      refuse_data(result, line_buffer + DATA_AT, fields);
+      result.line = last_line(input);
+      return false;
+    }
     if (!take_address_record(image, fields, line_buffer + DATA_AT, result)) {
       result.line = last_line(input);
       return false;

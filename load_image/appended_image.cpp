@@ -16,8 +16,13 @@
 #endif
 
 bool put_data_bytes(const char *text, output_file &output, unsigned count,
-                    std::uint16_t &current_address) {
-  if (!reserve(output, count) || !hex_bytes(text, output.data + output.filled, count))
+                    std::uint16_t &current_address, unsigned wanted_sum) {
+  if (!reserve(output, count))
+    return false;
+  // Reserving may have written the buffer out: the bytes go where it now ends.
+  unsigned char *to = output.data + output.filled;
+  if (!(wanted_sum == ANY_SUM ? hex_bytes(text, to, count)
+                              : hex_bytes(text, to, count, wanted_sum)))
     return false;
   output.filled += count;
   current_address = static_cast<std::uint16_t>(current_address + count);
@@ -68,8 +73,8 @@ bool open_image_output(appended_image &image, outcome &result) {
 bool take_first_record(appended_image &image, record_fields fields, const char *data,
                        outcome &result) {
   unsigned char bytes[255];
-  if (!hex_bytes(data, bytes, fields.count))
-    return refuse_data_digits(result, data - DATA_AT, 2 * std::size_t{fields.count});
+  if (!hex_bytes(data, bytes, fields.count, fields.wanted_sum))
+    return refuse_data(result, data, fields);
   if (!open_image_output(image, result))
     return false;
   image.start_address = fields.address;
@@ -85,11 +90,10 @@ bool take_first_record(appended_image &image, record_fields fields, const char *
 }
 
 bool refuse_record(appended_image &image, record_fields fields, const char *data, outcome &result) {
-  const std::size_t digits = 2 * std::size_t{fields.count};
   if (image.output.failed)
     return write_failed(result, image.output);
-  if (first_non_digit(data, digits) < digits)
-    return refuse_data_digits(result, data - DATA_AT, digits);
+  if (!data_holds(data, fields))
+    return refuse_data(result, data, fields);
   result.status = failure::gap;
   result.gap = {fields.address, image.current_address};
   return false;

@@ -13,9 +13,10 @@
 // Decodes count bytes from the digit pairs at text and appends them, advancing
 // current_address by count (modulo 65536). Returns false once a write has failed
 // (output.failed is then set), or when a character of the digits is no hexadecimal
-// digit; then nothing of this record is appended.
+// digit, or the bytes do not make wanted_sum (see hex_bytes); then nothing of this
+// record is appended.
 bool put_data_bytes(const char *text, output_file &output, unsigned count,
-                    std::uint16_t &current_address);
+                    std::uint16_t &current_address, unsigned wanted_sum = ANY_SUM);
 
 enum class patch_result { done, write_failed, seek_failed };
 
@@ -53,7 +54,8 @@ bool refuse_record(appended_image &image, record_fields fields, const char *data
   // Bytes are placed one after the other, so a record elsewhere would land at the
   // wrong address in memory.
   return (fields.address == image.current_address &&
-          put_data_bytes(data, image.output, fields.count, image.current_address)) ||
+          put_data_bytes(data, image.output, fields.count, image.current_address,
+                         fields.wanted_sum)) ||
          refuse_record(image, fields, data, result);
 }
 

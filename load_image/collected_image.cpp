@@ -7,7 +7,7 @@
 
 namespace {
 
-// Decodes a record's bytes, whose digits are known to be digits, after those collected
+// Decodes a record's bytes, whose digits are known to hold, after those collected
 // so far; refuses the record that would take the data beyond what a tape file holds.
 bool collect_bytes(collected_run &run, const char *data, unsigned count, outcome &result) {
   if (count > TAPE_DATA_LIMIT - run.size) {
@@ -21,17 +21,17 @@ bool collect_bytes(collected_run &run, const char *data, unsigned count, outcome
   return true;
 }
 
-bool digits_are_hex(const char *data, unsigned count, outcome &result) {
-  const std::size_t digits = 2 * std::size_t{count};
-  return first_non_digit(data, digits) >= digits ||
-         refuse_data_digits(result, data - DATA_AT, digits);
+// The digits are digits and, under --check, make the record's checksum; looked at
+// before what the record means.
+bool data_is_sound(const char *data, record_fields fields, outcome &result) {
+  return data_holds(data, fields) || refuse_data(result, data, fields);
 }
 
 } // namespace
 
 bool take_first_record(collected_run &run, record_fields fields, const char *data,
                        outcome &result) {
-  if (!digits_are_hex(data, fields.count, result))
+  if (!data_is_sound(data, fields, result))
     return false;
   run.start_address = run.current_address = fields.address;
   if (!run.exec_given)
@@ -40,7 +40,7 @@ bool take_first_record(collected_run &run, record_fields fields, const char *dat
 }
 
 bool take_record(collected_run &run, record_fields fields, const char *data, outcome &result) {
-  if (!digits_are_hex(data, fields.count, result))
+  if (!data_is_sound(data, fields, result))
     return false;
   // Bytes are placed one after the other, so a record elsewhere would land at the
   // wrong address in memory.

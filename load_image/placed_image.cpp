@@ -53,9 +53,10 @@ bool was_placed(const placed_image &image, unsigned address) {
 // Refuses the first that is not, in refused, and then places none. Out of line, so
 // that the common path does without its room on the stack.
 [[gnu::noinline]] place_result place_over(placed_image &image, unsigned address, const char *text,
-                                          unsigned count, place_refusal &refused) {
+                                          unsigned count, place_refusal &refused,
+                                          unsigned wanted_sum) {
   unsigned char bytes[255];
-  if (!hex_bytes(text, bytes, count))
+  if (!hex_bytes(text, bytes, count, wanted_sum))
     return place_result::not_hex;
   for (unsigned k = 0; k < count; ++k)
     if (was_placed(image, address + k) && image.memory[address + k] != bytes[k]) {
@@ -69,7 +70,7 @@ bool was_placed(const placed_image &image, unsigned address) {
 } // namespace
 
 place_result place_data_bytes(placed_image &image, std::uint32_t address, const char *text,
-                              unsigned count, place_refusal &refused) {
+                              unsigned count, place_refusal &refused, unsigned wanted_sum) {
   if (count == 0)
     return place_result::done;
   if (address >= MEMORY_SIZE) {
@@ -80,15 +81,19 @@ place_result place_data_bytes(placed_image &image, std::uint32_t address, const 
   // refusal even when the record runs on beyond FFFF.
   const auto inside = static_cast<unsigned>(std::min<std::size_t>(count, MEMORY_SIZE - address));
   const unsigned last = address + inside - 1u;
+  // The sum is of the whole record; one that runs on beyond FFFF is refused for that,
+  // once its digits and sum have been looked at whole.
+  const unsigned inside_sum = inside == count ? wanted_sum : ANY_SUM;
   // Nearly always the bytes land where none was before, and go straight into memory;
   // where a digit is wrong they are taken out again, so that memory stays as clear as
   // the map says.
   if (!any_placed(image, address, last)) {
-    if (!hex_bytes(text, image.memory + address, inside)) {
+    if (!hex_bytes(text, image.memory + address, inside, inside_sum)) {
       std::memset(image.memory + address, 0, inside);
       return place_result::not_hex;
     }
-  } else if (const place_result over = place_over(image, address, text, inside, refused);
+  } else if (const place_result over =
+                 place_over(image, address, text, inside, refused, inside_sum);
              over != place_result::done) {
     return over;
   }
@@ -140,9 +145,8 @@ bool refuse_placement(place_result refusal, const place_refusal &refused, std::u
                       record_fields fields, const char *data, outcome &result) {
   // The digits come before what the record means: a byte beyond FFFF or over another
   // is refused only once all the record's digits are digits.
-  const std::size_t digits = 2 * std::size_t{fields.count};
-  if (refusal == place_result::not_hex || first_non_digit(data, digits) < digits)
-    return refuse_data_digits(result, data - DATA_AT, digits);
+  if (refusal == place_result::not_hex || !data_holds(data, fields))
+    return refuse_data(result, data, fields);
   result.status =
       refusal == place_result::written_twice ? failure::written_twice : failure::beyond_ffff;
   const std::uint64_t first = std::uint64_t{base} + fields.address;

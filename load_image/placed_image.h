@@ -43,7 +43,8 @@ struct place_refusal {
 // land where one of the same value already is. A refusal is filled in on failure; when
 // a character of the digits is no hexadecimal digit, nothing is placed.
 place_result place_data_bytes(placed_image &image, std::uint32_t address, const char *text,
-                              unsigned count, place_refusal &refused);
+                              unsigned count, place_refusal &refused,
+                              unsigned wanted_sum = ANY_SUM);
 
 // Writes the whole load image of what was placed, which must be something.
 bool write_placed_image(output_file &output, const placed_image &image, std::uint16_t exec_address);
@@ -88,7 +89,8 @@ bool refuse_placement(place_result refusal, const place_refusal &refused, std::u
                                                const char *data, outcome &result) {
   const std::uint32_t first = run.base + fields.address;
   place_refusal refused;
-  const place_result placed = place_data_bytes(run.image, first, data, fields.count, refused);
+  const place_result placed =
+      place_data_bytes(run.image, first, data, fields.count, refused, fields.wanted_sum);
   return placed == place_result::done ||
          refuse_placement(placed, refused, run.base, fields, data, result);
 }

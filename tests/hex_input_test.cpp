@@ -302,8 +302,7 @@ TEST(HexBytes, DecodeAndCheckRunsForEveryCharacterAtEveryPlace) {
   // rotations put each of the 256 characters at each place, and the runs of digits
   // alone show each value at each place in a run that passes the check.
   for (unsigned rotation = 0; rotation < 512; ++rotation) {
-    // Room after the 80 characters, which the sum may read and must not count.
-    std::string text(128, '\0');
+    std::string text(80, '\0');
     for (unsigned place = 0; place < text.size(); ++place)
       text[place] = rotation < 256 ? static_cast<char>((rotation + place * 7) & 0xFF)
                                    : "0123456789abcdefABCDEF"[(rotation + place * 5) % 22];
@@ -314,7 +313,6 @@ TEST(HexBytes, DecodeAndCheckRunsForEveryCharacterAtEveryPlace) {
       for (std::size_t k = 0; k < 2 * count; ++k)
         all_digits = all_digits && digit_of(text[k]) >= 0;
       ASSERT_EQ(valid, all_digits) << "rotation " << rotation << " count " << count;
-      const unsigned sum = hex_bytes_sum(text.data(), count);
       unsigned expected_sum = 0;
       for (std::size_t k = 0; all_digits && k < count; ++k) {
         const auto byte =
@@ -323,7 +321,15 @@ TEST(HexBytes, DecodeAndCheckRunsForEveryCharacterAtEveryPlace) {
         expected_sum += byte;
       }
       if (all_digits) {
-        ASSERT_EQ(sum, expected_sum & 0xFF) << "rotation " << rotation << " count " << count;
+        // The sum the bytes make holds, and no other.
+        std::vector<unsigned char> again(count + 1);
+        ASSERT_TRUE(hex_bytes(text.data(), again.data(), count, expected_sum & 0xFF))
+            << "rotation " << rotation << " count " << count;
+        ASSERT_FALSE(hex_bytes(text.data(), again.data(), count, (expected_sum + 1) & 0xFF))
+            << "rotation " << rotation << " count " << count;
+        ASSERT_FALSE(hex_bytes(text.data(), again.data(), count, (expected_sum + 0x80) & 0xFF));
+      } else {
+        ASSERT_FALSE(hex_bytes(text.data(), bytes.data(), count, 0));
       }
       ASSERT_EQ(bytes[count], 0xEE) << "wrote past the run";
     }
