@@ -84,6 +84,19 @@ input_and_image large_input() {
   return made;
 }
 
+// Where bytes differs from the start of image, or npos where it is a prefix of it. The
+// end address is left out: it is filled in only once the last data byte is out, which a
+// run that failed never gets to.
+std::size_t first_difference(const std::string &bytes, const std::string &image) {
+  constexpr std::size_t END_ADDRESS_AT = 3;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const bool end_address = at == END_ADDRESS_AT || at == END_ADDRESS_AT + 1;
+    if (at >= image.size() || (!end_address && bytes[at] != image[at]))
+      return at;
+  }
+  return std::string::npos;
+}
+
 class WriteFault : public ::testing::TestWithParam<fault_case> {};
 
 TEST_P(WriteFault, GivesThisStatusMessageAndOutput) {
@@ -112,7 +125,11 @@ TEST_P(WriteFault, GivesThisStatusMessageAndOutput) {
   if (test.all_bytes_out) {
     EXPECT_EQ(written, made.image);
   } else {
+    // What the writes took before the fault stands in the file as it was given: the
+    // image's first bytes, none repeated, skipped or out of place.
     EXPECT_LT(written.size(), made.image.size());
+    EXPECT_EQ(first_difference(written, made.image), std::string::npos)
+        << "of the " << written.size() << " bytes written";
   }
 }
 
@@ -140,6 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false, false, false},
         fault_case{"fails", [](std::size_t, int) { return -long{EIO}; }, false, false, false},
+        // Writes that each take all but one byte: the first buffer goes out in two,
+        // the second all but its last byte, and the write of that byte fails.
+        fault_case{"fails_after_a_while",
+                   [](std::size_t asked, int call) {
+                     return call < 3 ? static_cast<long>(asked > 1 ? asked - 1 : 1) : -long{EIO};
+                   },
+                   false, false, false},
         fault_case{"close_fails", nullptr, true, false, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
