@@ -1,6 +1,7 @@
 // The run's answer to writes that take less than asked and to a close that fails, faults
 // no local file shows: this program's own write and close stand in for the C library's
-// while a case runs, and hand on to the system what they let through.
+// while a case runs, and hand on to the C library's (found with dlsym) what they let
+// through.
 #include "conversion.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -10,9 +11,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <functional>
 #include <string>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -26,25 +28,39 @@ bool close_fails = false;
 // many calls every write fails, and the case with it.
 constexpr int MOST_WRITES = 1 << 20;
 
+// The C library's function of this name, which this program's own hides.
+template <typename Function> Function *system_function(const char *name) {
+  auto *found = reinterpret_cast<Function *>(dlsym(RTLD_NEXT, name));
+  if (!found)
+    std::abort();
+  return found;
+}
+
+ssize_t system_write(int fd, const void *bytes, std::size_t asked) {
+  static auto *const function = system_function<ssize_t(int, const void *, std::size_t)>("write");
+  return function(fd, bytes, asked);
+}
+
 } // namespace
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
 extern "C" ssize_t write(int fd, const void *bytes, std::size_t asked) {
   if (!write_takes)
-    return syscall(SYS_write, fd, bytes, asked);
+    return system_write(fd, bytes, asked);
   const long takes = write_calls < MOST_WRITES ? write_takes(asked, write_calls) : -long{EIO};
   ++write_calls;
   if (takes < 0) {
     errno = static_cast<int>(-takes);
     return -1;
   }
-  return syscall(SYS_write, fd, bytes, static_cast<std::size_t>(takes));
+  return system_write(fd, bytes, static_cast<std::size_t>(takes));
 }
 
 extern "C" int close(int fd) {
-  const long closed = syscall(SYS_close, fd);
+  static auto *const system_close = system_function<int(int)>("close");
+  const int closed = system_close(fd);
   if (closed != 0 || !close_fails)
-    return static_cast<int>(closed);
+    return closed;
   errno = EIO;
   return -1;
 }
@@ -171,12 +187,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// Linux's device on which every write fails for want of room; macOS and the BSDs have
+// none.
+const char *const NO_FULL_DEVICE = "no /dev/full on this system, no device that is always full";
+
 // --help and --version answer on standard output; an answer that cannot be written out
 // is a failure, not a success.
 TEST(Answer, ThatCannotBeWrittenIsAWriteError) {
   for (const char *option : {"--help", "--version"}) {
     std::FILE *full = std::fopen("/dev/full", "w");
-    ASSERT_NE(full, nullptr);
+    if (!full)
+      GTEST_SKIP() << NO_FULL_DEVICE;
     const stream_file messages;
     ASSERT_NE(messages.file, nullptr);
     const char *argv[] = {"pelmo", option};
@@ -195,7 +216,8 @@ TEST(Answer, VerboseLineThatCannotBeWrittenIsAWriteError) {
   const std::string in = dir.file("in.hex");
   const std::string out = dir.file("out.bin");
   std::FILE *full = std::fopen("/dev/full", "w");
-  ASSERT_NE(full, nullptr);
+  if (!full)
+    GTEST_SKIP() << NO_FULL_DEVICE;
   const stream_file messages;
   ASSERT_NE(messages.file, nullptr);
   const char *argv[] = {"pelmo", "-v", in.c_str(), out.c_str()};
