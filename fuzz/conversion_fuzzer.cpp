@@ -1,17 +1,59 @@
 // Fuzz target: the whole conversion run, in-process, on an input file made of the
 // fuzzer's bytes, in the default mode and under --place, against a character-at-a-time
 // model of each: the same status, the same message and the same output bytes (or no
-// output file, where --place refuses), or it aborts.
+// output file, where --place refuses), or it aborts. A first byte other than ':' is no
+// part of the text: it picks how much each of the program's reads takes, so that lines
+// and records meet the edge of a block wherever they like.
 #include "conversion.h"
 #include "fuzz_support.h"
 #include "record_walk.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <map>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <optional>
 #include <string>
+#include <sys/types.h>
+#include <unistd.h>
 #include <vector>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+// While a run is on, each read takes at most what read_size_for gives for the mode;
+// otherwise (the fuzzer's own reads of its corpus) reads pass through unchanged.
+bool reads_limited = false;
+std::uint8_t read_mode = 0;
+std::size_t read_calls = 0;
+
+} // namespace
+
+// This program's read stands in for the C library's, so that the sizes of the reads of
+// the conversion under test are the fuzzer's to pick; it hands each on to the system.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
+extern "C" ssize_t read(int fd, void *bytes, std::size_t asked) {
+  using read_function = ssize_t (*)(int, void *, std::size_t);
+  static const auto system_read = reinterpret_cast<read_function>(dlsym(RTLD_NEXT, "read"));
+  check(system_read != nullptr, "no read of the system's");
+  if (!reads_limited)
+    return system_read(fd, bytes, asked);
+  const std::size_t most = read_size_for(read_mode, read_calls++);
+  return system_read(fd, bytes, asked < most ? asked : most);
+}
+
+#if defined(__GLIBC__)
+// Where glibc fortifies the program's reads (a hardened replay build), they call this
+// instead of read.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+extern "C" ssize_t __read_chk(int fd, void *bytes, std::size_t asked, std::size_t room) {
+  check(asked <= room, "a read past its buffer");
+  return read(fd, bytes, asked);
+}
+#endif
 
 namespace {
 
@@ -137,7 +179,10 @@ run_result model_conversion(const std::uint8_t *data, std::size_t size) {
 // What --place must give: each byte at base + address + offset, the image from the
 // lowest byte to the highest, and no output file after a refusal.
 run_result model_placement(const std::uint8_t *data, std::size_t size) {
-  std::map<unsigned long long, char> memory;
+  // Each address's byte, or -1 where no record writes; and the span written.
+  std::vector<int> memory(0x10000, -1);
+  unsigned lowest = 0x10000;
+  unsigned highest = 0;
   unsigned long long base = 0;
   bool started = false;
   std::size_t last = 0;
@@ -166,27 +211,27 @@ run_result model_placement(const std::uint8_t *data, std::size_t size) {
     started = true;
     for (unsigned k = 0; k < record.count; ++k) {
       const unsigned long long address = base + record.address + k;
-      const char byte = static_cast<char>(byte_at(line, 9 + 2 * k));
+      const auto byte = static_cast<int>(byte_at(line, 9 + 2 * k));
       if (address > 0xFFFF)
         return {1, formatted("Data at address %llX lies beyond FFFF.\n", address), std::nullopt,
                 last};
-      const auto placed = memory.find(address);
-      if (placed != memory.end() && placed->second != byte)
+      const int placed = memory[address];
+      if (placed >= 0 && placed != byte)
         return {1, formatted("Address %04llX is written twice with different bytes.\n", address),
                 std::nullopt, last};
       memory[address] = byte;
+      lowest = std::min(lowest, static_cast<unsigned>(address));
+      highest = std::max(highest, static_cast<unsigned>(address));
     }
   }
   if (!started)
     return {1, NOT_INTEL_HEX, std::nullopt, last};
-  if (memory.empty())
+  if (lowest > highest)
     return {1, "This file holds no data.\n", std::nullopt, last};
-  const auto lowest = static_cast<unsigned>(memory.begin()->first);
-  const auto highest = static_cast<unsigned>(memory.rbegin()->first);
   std::string image = "\xFE" + word(lowest) + word(highest) + word(lowest);
   for (unsigned address = lowest; address <= highest; ++address) {
-    const auto placed = memory.find(address);
-    image += placed == memory.end() ? '\0' : placed->second;
+    const int placed = memory[address];
+    image += placed < 0 ? '\0' : static_cast<char>(placed);
   }
   return {0, "", image};
 }
@@ -201,8 +246,11 @@ run_result run(const std::vector<const char *> &options, const std::string &in,
   argv.insert(argv.end(), options.begin(), options.end());
   argv.push_back(in.c_str());
   argv.push_back(out.c_str());
+  read_calls = 0;
+  reads_limited = true;
   run_result got{run_conversion(static_cast<int>(argv.size()), argv.data(), stdout, messages), "",
                  std::nullopt};
+  reads_limited = false;
   std::rewind(messages);
   got.message = read_all(messages);
   std::fclose(messages);
@@ -252,15 +300,52 @@ void check_same(const run_result &got_run, const run_result &expected_run, const
   check(got.output == expected.output, "output bytes other than the model's");
 }
 
+// Where the input lies for the program to open by name: a file in memory where the
+// system makes one (memfd_create), which the program opens again through /proc; else a
+// file in the scratch folder, under TMPDIR.
+struct input_store {
+  std::string name;
+  int fd;
+};
+
+input_store make_input_store() {
+#if defined(__linux__) && defined(MFD_CLOEXEC)
+  const int memory_fd = memfd_create("pelmo-fuzz-input", MFD_CLOEXEC);
+  if (memory_fd >= 0) {
+    std::string name = "/proc/self/fd/" + std::to_string(memory_fd);
+    if (access(name.c_str(), R_OK) == 0)
+      return {name, memory_fd};
+    close(memory_fd);
+  }
+#endif
+  std::string name = make_folder() + "/in.hex";
+  const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  check(fd >= 0, "cannot make the input");
+  return {name, fd};
+}
+
+void store(const input_store &input, const std::uint8_t *data, std::size_t size) {
+  check(ftruncate(input.fd, 0) == 0, "cannot empty the input");
+  for (std::size_t at = 0; at < size;) {
+    const ssize_t wrote = pwrite(input.fd, data + at, size - at, static_cast<off_t>(at));
+    check(wrote > 0, "cannot write the input");
+    at += static_cast<std::size_t>(wrote);
+  }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  static const std::string folder = make_folder();
-  static const std::string in = folder + "/in.hex";
-  static const std::string out = folder + "/out.bin";
-  std::FILE *file = std::fopen(in.c_str(), "wb");
-  check(file != nullptr, "cannot write the input");
-  check(std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0, "short write");
+  static const input_store input = make_input_store();
+  static const std::string &in = input.name;
+  static const std::string out = make_folder() + "/out.bin";
+  read_mode = 0;
+  if (size > 0 && data[0] != ':') {
+    read_mode = data[0];
+    ++data;
+    --size;
+  }
+  store(input, data, size);
 
   check_same(run({}, in, out), model_conversion(data, size), in, "default mode");
   check_same(run({"--place"}, in, out), model_placement(data, size), in, "--place");

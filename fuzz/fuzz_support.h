@@ -1,6 +1,9 @@
-// What both fuzz targets share: the check that aborts, a scratch folder, and a model of
-// the input's text rules, one character at a time, to hold the block reader against.
+// What both fuzz targets share: the check that aborts, a scratch folder, the sizes of
+// reads, and a model of the input's text rules, one character at a time, to hold the
+// block reader against.
 #pragma once
+
+#include "line_reader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +42,17 @@ struct scratch_folder {
 inline const std::string &make_folder() {
   static const scratch_folder folder;
   return folder.path;
+}
+
+// What a read takes for the given call, from a mode byte of the input: the program's own
+// block, a small fixed size, or one that changes from call to call (one byte, a few,
+// most of a line), as a pipe or a terminal would hand the input over.
+inline std::size_t read_size_for(std::uint8_t mode, std::size_t call) {
+  const std::size_t fixed[] = {INPUT_BUFFER_SIZE, 1, 2, 3, 7, 64, 1023, 1024, 1025};
+  const std::size_t choices = sizeof fixed / sizeof fixed[0] + 1;
+  if (mode % choices < choices - 1)
+    return fixed[mode % choices];
+  return 1 + (call * 37 + mode) % 100;
 }
 
 // The lines of the input under the text rules: CRs dropped, 0x1A the end for good,

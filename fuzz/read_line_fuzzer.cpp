@@ -17,17 +17,6 @@ namespace {
 
 input_file input;
 
-// What the read for the given call of read_line asks for: the program's own block, a
-// small fixed size, or one that changes from call to call (one byte, a few, most of a
-// line), as a pipe or a terminal would hand the input over.
-std::size_t block_size_for(std::uint8_t mode, std::size_t call) {
-  const std::size_t fixed[] = {INPUT_BUFFER_SIZE, 1, 2, 3, 7, 64, 1023, 1024, 1025};
-  const std::size_t choices = sizeof fixed / sizeof fixed[0] + 1;
-  if (mode % choices < choices - 1)
-    return fixed[mode % choices];
-  return 1 + (call * 37 + mode) % 100;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -49,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::size_t line = 0;
   std::size_t length = 0;
   for (;;) {
-    input.block_size = block_size_for(block_mode, line);
+    input.block_size = read_size_for(block_mode, line);
     if (!read_line(buffer.data(), buffer_size, input, &length))
       break;
     check(line < expected.size(), "more lines than the rules give");

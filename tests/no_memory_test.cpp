@@ -1,6 +1,7 @@
 // The run's answer to an exhausted heap, in-process: this program's own calloc fails
 // the line buffer's allocation, and its own malloc the copy of the argument words,
-// while the test asks it to.
+// while the test asks it to. They hand on to glibc's allocator under its internal names;
+// elsewhere the allocator is not replaced and the cases are skipped.
 #include "conversion.h"
 #include "record_walk.h"
 #include "test_files.h"
@@ -11,16 +12,19 @@
 #include <cstdio>
 #include <string>
 
+namespace {
+bool fail_line_buffer = false;
+bool fail_next_malloc = false;
+} // namespace
+
+#if defined(__GLIBC__)
+constexpr bool ALLOCATOR_REPLACED = true;
+
 // The C library's own allocator, under its internal name.
 // NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" void *__libc_calloc(std::size_t count, std::size_t size);
 // NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" void *__libc_malloc(std::size_t size);
-
-namespace {
-bool fail_line_buffer = false;
-bool fail_next_malloc = false;
-} // namespace
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" void *malloc(std::size_t size) {
@@ -38,6 +42,9 @@ calloc(std::size_t nmemb,
     return nullptr;
   return __libc_calloc(nmemb, size);
 }
+#else
+constexpr bool ALLOCATOR_REPLACED = false;
+#endif
 
 namespace {
 
@@ -57,6 +64,9 @@ void PrintTo(const no_memory_case &test, std::ostream *out) {
 class NoMemory : public ::testing::TestWithParam<no_memory_case> {};
 
 TEST_P(NoMemory, EndsTheRunWithItsMessage) {
+  if (!ALLOCATOR_REPLACED)
+    GTEST_SKIP() << "replacing malloc and calloc for the whole program needs glibc's "
+                    "__libc_malloc and __libc_calloc to hand on to";
   const auto &test = GetParam();
   temp_dir dir;
   write_file(dir.file("in.hex"), ":00000001FF\n");

@@ -37,7 +37,12 @@ long peak_kib_of_conversion(const std::string &in, const std::string &out,
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return -1;
+    // In KiB on Linux and the BSDs, in bytes on macOS.
+#if defined(__APPLE__)
+  return usage.ru_maxrss / 1024;
+#else
   return usage.ru_maxrss;
+#endif
 }
 
 TEST(PeakMemory, StaysFlatFrom1KBTo100MB) {

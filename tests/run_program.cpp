@@ -11,6 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// POSIX defines it but no header need declare it; glibc's <unistd.h> does, macOS's not.
+extern char **environ;
+
 std::vector<std::string> wrapped_command(const std::string &program,
                                          const std::vector<std::string> &args) {
   std::vector<std::string> words;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <unistd.h> // mkdtemp, which macOS declares here rather than in <stdlib.h>
 
 temp_dir::temp_dir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "pelmo-test-XXXXXX").string();

@@ -1,6 +1,7 @@
 // The run's answer to writes that take less than asked and to a close that fails, faults
 // no local file shows: this program's own write and close stand in for the C library's
-// while a case runs, and hand on to the system what they let through.
+// while a case runs, and hand on to the C library's (found with dlsym) what they let
+// through.
 #include "conversion.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -10,9 +11,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <functional>
 #include <string>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -26,25 +28,39 @@ bool close_fails = false;
 // many calls every write fails, and the case with it.
 constexpr int MOST_WRITES = 1 << 20;
 
+// The C library's function of this name, which this program's own hides.
+template <typename Function> Function *system_function(const char *name) {
+  auto *found = reinterpret_cast<Function *>(dlsym(RTLD_NEXT, name));
+  if (!found)
+    std::abort();
+  return found;
+}
+
+ssize_t system_write(int fd, const void *bytes, std::size_t asked) {
+  static auto *const function = system_function<ssize_t(int, const void *, std::size_t)>("write");
+  return function(fd, bytes, asked);
+}
+
 } // namespace
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
 extern "C" ssize_t write(int fd, const void *bytes, std::size_t asked) {
   if (!write_takes)
-    return syscall(SYS_write, fd, bytes, asked);
+    return system_write(fd, bytes, asked);
   const long takes = write_calls < MOST_WRITES ? write_takes(asked, write_calls) : -long{EIO};
   ++write_calls;
   if (takes < 0) {
     errno = static_cast<int>(-takes);
     return -1;
   }
-  return syscall(SYS_write, fd, bytes, static_cast<std::size_t>(takes));
+  return system_write(fd, bytes, static_cast<std::size_t>(takes));
 }
 
 extern "C" int close(int fd) {
-  const long closed = syscall(SYS_close, fd);
+  static auto *const system_close = system_function<int(int)>("close");
+  const int closed = system_close(fd);
   if (closed != 0 || !close_fails)
-    return static_cast<int>(closed);
+    return closed;
   errno = EIO;
   return -1;
 }
@@ -84,6 +100,19 @@ input_and_image large_input() {
   return made;
 }
 
+// Where bytes differs from the start of image, or npos where it is a prefix of it. The
+// end address is left out: it is filled in only once the last data byte is out, which a
+// run that failed never gets to.
+std::size_t first_difference(const std::string &bytes, const std::string &image) {
+  constexpr std::size_t END_ADDRESS_AT = 3;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const bool end_address = at == END_ADDRESS_AT || at == END_ADDRESS_AT + 1;
+    if (at >= image.size() || (!end_address && bytes[at] != image[at]))
+      return at;
+  }
+  return std::string::npos;
+}
+
 class WriteFault : public ::testing::TestWithParam<fault_case> {};
 
 TEST_P(WriteFault, GivesThisStatusMessageAndOutput) {
@@ -112,7 +141,11 @@ TEST_P(WriteFault, GivesThisStatusMessageAndOutput) {
   if (test.all_bytes_out) {
     EXPECT_EQ(written, made.image);
   } else {
+    // What the writes took before the fault stands in the file as it was given: the
+    // image's first bytes, none repeated, skipped or out of place.
     EXPECT_LT(written.size(), made.image.size());
+    EXPECT_EQ(first_difference(written, made.image), std::string::npos)
+        << "of the " << written.size() << " bytes written";
   }
 }
 
@@ -140,6 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false, false, false},
         fault_case{"fails", [](std::size_t, int) { return -long{EIO}; }, false, false, false},
+        // Writes that each take all but one byte: the first buffer goes out in two,
+        // the second all but its last byte, and the write of that byte fails.
+        fault_case{"fails_after_a_while",
+                   [](std::size_t asked, int call) {
+                     return call < 3 ? static_cast<long>(asked > 1 ? asked - 1 : 1) : -long{EIO};
+                   },
+                   false, false, false},
         fault_case{"close_fails", nullptr, true, false, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -147,12 +187,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// Linux's device on which every write fails for want of room; macOS and the BSDs have
+// none.
+const char *const NO_FULL_DEVICE = "no /dev/full on this system, no device that is always full";
+
 // --help and --version answer on standard output; an answer that cannot be written out
 // is a failure, not a success.
 TEST(Answer, ThatCannotBeWrittenIsAWriteError) {
   for (const char *option : {"--help", "--version"}) {
     std::FILE *full = std::fopen("/dev/full", "w");
-    ASSERT_NE(full, nullptr);
+    if (!full)
+      GTEST_SKIP() << NO_FULL_DEVICE;
     const stream_file messages;
     ASSERT_NE(messages.file, nullptr);
     const char *argv[] = {"pelmo", option};
@@ -171,7 +216,8 @@ TEST(Answer, VerboseLineThatCannotBeWrittenIsAWriteError) {
   const std::string in = dir.file("in.hex");
   const std::string out = dir.file("out.bin");
   std::FILE *full = std::fopen("/dev/full", "w");
-  ASSERT_NE(full, nullptr);
+  if (!full)
+    GTEST_SKIP() << NO_FULL_DEVICE;
   const stream_file messages;
   ASSERT_NE(messages.file, nullptr);
   const char *argv[] = {"pelmo", "-v", in.c_str(), out.c_str()};
