@@ -127,6 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
         beyond("a_megarom_bank",
                record(0x4000, 0, "AB") + base_record(4, 2) + record(0x8000, 0, "CD") + END_RECORD,
                0x28000, 3, 0x28000, 0x28001),
+        // Past 32 bits the addresses do not wrap either.
+        refuses("linear_base_ffff_at_the_top_of_32_bits",
+                base_record(4, 0xFFFF) + record(0xFFFF, 0, "AB") + END_RECORD,
+                "Data at address FFFFFFFF lies beyond FFFF.\n", 2,
+                "the record's bytes, with the base added, run from FFFFFFFF to 100000000, above "
+                "FFFF, where a load image ends"),
         places("segment_base_plus_address_reaches_ffff",
                base_record(2, 0x0FFF) + record(0x000F, 0, "A") + END_RECORD, image(0xFFFF, "A")),
         beyond("segment_base_plus_address_reaches_10000",
