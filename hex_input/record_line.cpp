@@ -55,7 +55,7 @@ line_refusal fault_of(const char *line, std::size_t length, bool continues_a_lin
 
 unsigned expected_checksum(const char *line, record_fields fields) {
   unsigned sum = 0;
-  for (unsigned k = 0; k < 4 + fields.count; ++k)
+  for (std::size_t k = 0; k < 4 + std::size_t{fields.count}; ++k)
     sum += hex_byte(line + 1 + 2 * k);
   return (0x100 - (sum & 0xFF)) & 0xFF;
 }
@@ -65,7 +65,7 @@ bool data_holds(const char *data, record_fields fields) {
   if (first_non_digit(data, digits) < digits)
     return false;
   unsigned sum = 0;
-  for (unsigned k = 0; k < fields.count; ++k)
+  for (std::size_t k = 0; k < fields.count; ++k)
     sum += hex_byte(data + 2 * k);
   return fields.wanted_sum == ANY_SUM || (sum & 0xFF) == fields.wanted_sum;
 }
