@@ -4,6 +4,11 @@
 // output file, where --place refuses), or it aborts. A first byte other than ':' is no
 // part of the text: it picks how much each of the program's reads takes, so that lines
 // and records meet the edge of a block wherever they like.
+
+// This file defines read; glibc's fortified read, an inline function of its headers,
+// would be a second definition.
+#undef _FORTIFY_SOURCE
+
 #include "conversion.h"
 #include "fuzz_support.h"
 #include "record_walk.h"

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 // POSIX defines it but no header need declare it; glibc's <unistd.h> does, macOS's not.
-extern char **environ;
+extern char **environ; // NOLINT(readability-redundant-declaration)
 
 std::vector<std::string> wrapped_command(const std::string &program,
                                          const std::vector<std::string> &args) {
