@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -191,26 +192,23 @@ namespace {
 // none.
 const char *const NO_FULL_DEVICE = "no /dev/full on this system, no device that is always full";
 
-// --help and --version answer on standard output; an answer that cannot be written out
-// is a failure, not a success.
-TEST(Answer, ThatCannotBeWrittenIsAWriteError) {
-  for (const char *option : {"--help", "--version"}) {
-    std::FILE *full = std::fopen("/dev/full", "w");
-    if (!full)
-      GTEST_SKIP() << NO_FULL_DEVICE;
-    const stream_file messages;
-    ASSERT_NE(messages.file, nullptr);
-    const char *argv[] = {"pelmo", option};
-    const int status = run_conversion(2, argv, full, messages.file);
-    std::fclose(full);
-    EXPECT_EQ(status, 1) << option;
-    EXPECT_EQ(messages.text(), "File write error.\n") << option;
-  }
+// An answer on standard output that cannot be written out is a failure, not a
+// success: --help's and --version's, and --verbose's line after a conversion, where
+// the image is whole but the line the user asked for is lost.
+struct answer_case {
+  const char *name;
+  std::vector<std::string> options;
+  bool converts; // the options convert in.hex into out.bin, which must then be whole
+};
+
+void PrintTo(const answer_case &test, std::ostream *out) {
+  *out << test.name;
 }
 
-// So is --verbose's line after a conversion: the image is whole, but the line the user
-// asked for is lost.
-TEST(Answer, VerboseLineThatCannotBeWrittenIsAWriteError) {
+class Answer : public ::testing::TestWithParam<answer_case> {};
+
+TEST_P(Answer, ThatCannotBeWrittenIsAWriteError) {
+  const auto &test = GetParam();
   temp_dir dir;
   write_file(dir.file("in.hex"), ":0200000041427B\n");
   const std::string in = dir.file("in.hex");
@@ -220,13 +218,27 @@ TEST(Answer, VerboseLineThatCannotBeWrittenIsAWriteError) {
     GTEST_SKIP() << NO_FULL_DEVICE;
   const stream_file messages;
   ASSERT_NE(messages.file, nullptr);
-  const char *argv[] = {"pelmo", "-v", in.c_str(), out.c_str()};
-  const int status = run_conversion(4, argv, full, messages.file);
+  std::vector<const char *> argv = {"pelmo"};
+  for (const auto &option : test.options)
+    argv.push_back(option.c_str());
+  if (test.converts) {
+    argv.push_back(in.c_str());
+    argv.push_back(out.c_str());
+  }
+  const int status =
+      run_conversion(static_cast<int>(argv.size()), argv.data(), full, messages.file);
   std::fclose(full);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(messages.text(), "File write error.\n");
-  EXPECT_EQ(read_file(out), image(0, "AB"));
+  if (test.converts)
+    EXPECT_EQ(read_file(out), image(0, "AB"));
 }
+
+INSTANTIATE_TEST_SUITE_P(OnStandardOutput, Answer,
+                         ::testing::Values(answer_case{"help", {"--help"}, false},
+                                           answer_case{"version", {"--version"}, false},
+                                           answer_case{"verbose_line", {"-v"}, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Runs one after another in one process start afresh: a run that stopped inside a
 // cluster of short options (-hp: -h answers before -p is read) leaves no option to the
