@@ -404,6 +404,8 @@ class Fault : public ::testing::TestWithParam<fault_case> {};
 
 TEST_P(Fault, EndsWithThisMessageAndStatusOne) {
   const auto &test = GetParam();
+  if (test.output == FULL_DEVICE)
+    SKIP_WITHOUT_FULL_DEVICE();
   temp_dir dir;
   write_file(dir.file("in.hex"), record(0x8000, 0, "AB") + END_RECORD);
   mkdir(dir.file("folder").c_str(), 0755);
@@ -452,6 +454,7 @@ TEST(Fault, OutputNamingAFolderIsRefusedAndLeftAlone) {
 }
 
 TEST(Fault, OutputDeviceFullBeforeTheEnd) {
+  SKIP_WITHOUT_FULL_DEVICE();
   // More data than one output buffer holds, so the write fails in the middle of the run.
   std::string input;
   for (unsigned address = 0; address < 0x12000; address += 16)

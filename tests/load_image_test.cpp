@@ -68,6 +68,7 @@ TEST(LoadImage, PatchReportsAnOutputThatCannotSeek) {
 }
 
 TEST(LoadImage, WriteFailuresAreReported) {
+  SKIP_WITHOUT_FULL_DEVICE();
   static output_file output;
   ASSERT_TRUE(open_output(output, "/dev/full"));
   std::uint16_t current_address = 0;
@@ -147,6 +148,8 @@ class InProcess : public ::testing::TestWithParam<in_process_case> {};
 
 TEST_P(InProcess, ARunAfterAnotherGivesWhatItGivesAlone) {
   const auto &test = GetParam();
+  if (test.first_output == FULL_DEVICE)
+    SKIP_WITHOUT_FULL_DEVICE();
   temp_dir dir;
   write_file(dir.file("first.hex"), test.first_input);
   write_file(dir.file("in.hex"), test.input);

@@ -270,6 +270,8 @@ class PlaceOutput : public ::testing::TestWithParam<output_case> {};
 
 TEST_P(PlaceOutput, GivesThisStatusMessageAndOutput) {
   const auto &test = GetParam();
+  if (test.output == FULL_DEVICE)
+    SKIP_WITHOUT_FULL_DEVICE();
   temp_dir dir;
   write_file(dir.file("in.hex"), test.input);
   if (test.existing)

@@ -300,6 +300,7 @@ TEST(Tape, IntoAPipe) {
 }
 
 TEST(Tape, VerboseAndAFullDevice) {
+  SKIP_WITHOUT_FULL_DEVICE();
   temp_dir dir;
   const auto verbose =
       run_program(PELMO_PATH, {"-v", "-f", "wav", HELLO_HEX, "hello.wav"}, dir.path);

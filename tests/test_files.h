@@ -18,6 +18,15 @@ void write_file(const std::string &path, const std::string &bytes);
 std::string read_file(const std::string &path);
 bool file_exists(const std::string &path);
 
+// Linux's device on which every write fails for want of room; macOS and the BSDs have
+// none, and tests that need it skip there, saying so.
+constexpr const char *FULL_DEVICE = "/dev/full";
+#define SKIP_WITHOUT_FULL_DEVICE()                                                                 \
+  do {                                                                                             \
+    if (!file_exists(FULL_DEVICE))                                                                 \
+      GTEST_SKIP() << "this system has no /dev/full, a device on which every write fails";         \
+  } while (false)
+
 // A nameless temporary file that an in-process run writes its messages (or answers) to,
 // closed with the object.
 struct stream_file {
