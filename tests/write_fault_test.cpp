@@ -230,8 +230,9 @@ TEST_P(Answer, ThatCannotBeWrittenIsAWriteError) {
   std::fclose(full);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(messages.text(), "File write error.\n");
-  if (test.converts)
+  if (test.converts) {
     EXPECT_EQ(read_file(out), image(0, "AB"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(OnStandardOutput, Answer,
