@@ -160,7 +160,7 @@ run_result model_conversion(const std::uint8_t *data, std::size_t size) {
     const unsigned address = record.address;
     if (record.type >= 2 && record.type <= 5)
       continue;
-    if ((!started || count != 0) && !digits_at(line, 9, 2 * count))
+    if ((!started || count != 0) && !digits_at(line, 9, 2 * std::size_t{count}))
       return {1, NOT_INTEL_HEX, left, last};
     if (!started) {
       started = true;
@@ -211,7 +211,7 @@ run_result model_placement(const std::uint8_t *data, std::size_t size) {
     }
     if (started && record.count == 0)
       break;
-    if (!digits_at(line, 9, 2 * record.count))
+    if (!digits_at(line, 9, 2 * std::size_t{record.count}))
       return {1, NOT_INTEL_HEX, std::nullopt, last};
     started = true;
     for (unsigned k = 0; k < record.count; ++k) {
