@@ -13,6 +13,7 @@
 const char HELP_TEXT[] =
     "Usage: pelmo [OPTION]... HEX_FILE OUTPUT_FILE\n"
     "Convert an Intel HEX file into an MSX BLOAD load image.\n"
+    "HEX_FILE may be - for standard input, OUTPUT_FILE - for standard output.\n"
     "\n"
     "  -p, --place      put each record's bytes at its own address, the holes 00\n"
     "  -c, --check      check each record's checksum\n"
