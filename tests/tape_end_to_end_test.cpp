@@ -290,11 +290,15 @@ TEST(Tape, IntoAPipe) {
   const auto made = run_program(PELMO_PATH, {"-f", "wav", HELLO_HEX, "hello.wav"}, dir.path);
   ASSERT_EQ(made.status, 0) << made.err;
   for (const char *output : {"/dev/stdout", "-"}) {
-    const std::string command = "'" PELMO_PATH "' -f wav --name hello '" EXAMPLES_DIR
-                                "/hello.hex' " +
-                                std::string(output) + " | cat > piped.wav";
-    const auto piped = run_command({"sh", "-c", command}, dir.path);
-    EXPECT_EQ(piped.status, 0) << piped.err;
+    // The program's words, PELMO_WRAPPER's first, go to the shell as "$@"; the shell
+    // keeps the program's status.
+    std::vector<std::string> words = {"sh", "-c", "{ \"$@\"; echo $? >status; } | cat > piped.wav",
+                                      "sh"};
+    for (const auto &word :
+         wrapped_command(PELMO_PATH, {"-f", "wav", "--name", "hello", HELLO_HEX, output}))
+      words.push_back(word);
+    const auto piped = run_command(words, dir.path);
+    EXPECT_EQ(read_file(dir.file("status")), "0\n") << piped.err;
     EXPECT_EQ(read_file(dir.file("piped.wav")), read_file(dir.file("hello.wav"))) << output;
   }
 }
