@@ -322,6 +322,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "Checksum error.\nin.hex:2: the record's checksum is FE, where its bytes ask "
                    "for FF.\n",
                    "", unpatched_image(0, "A")},
+        check_case{"wrong_in_a_first_record_without_data",
+                   ":00C0000041\n" + record(0xC000, 0, "A") + END,
+                   "Checksum error.\nin.hex:1: the record's checksum is 41, where its bytes ask "
+                   "for 40.\n",
+                   ""},
         check_case{"one_digit_missing", ":0200000041427\n" + END,
                    NOT_A_RECORD + "in.hex:1: the record holds 14 characters, and its two "
                                   "checksum digits, which --check reads, would end at column "
