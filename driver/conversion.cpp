@@ -30,16 +30,23 @@ outcome failed(failure status, int error = 0) {
   return result;
 }
 
+// One walk over the input in the mode given, with the checksum test of --check only
+// when it is asked for.
+template <typename Mode>
+void walk_input(const command_line &line, char *line_buffer, Mode &mode, outcome &result) {
+  if (line.check)
+    walk_records<true>(input_stream, line_buffer, mode, result);
+  else
+    walk_records(input_stream, line_buffer, mode, result);
+}
+
 // Default mode: the walk opens the output at the first data record, and it is closed
 // here whatever the walk gave after that.
 outcome convert_appended(const command_line &line, char *line_buffer) {
   outcome result;
   output_stream.fd = -1;
   appended_image image{output_stream, line.output_name, line.exec_given, line.exec_address};
-  if (line.check)
-    walk_records<true>(input_stream, line_buffer, image, result);
-  else
-    walk_records(input_stream, line_buffer, image, result);
+  walk_input(line, line_buffer, image, result);
   close_input(input_stream);
   if (output_stream.fd >= 0 && !close_output(output_stream) && result.status == failure::none)
     write_failed(result, output_stream);
@@ -64,10 +71,7 @@ outcome convert_placed(const command_line &line, char *line_buffer) {
   clear_placed_image(placed_memory);
   placed_run run{placed_memory, input_stream,    output_stream,    line.output_name,
                  line.image,    line.exec_given, line.exec_address};
-  if (line.check)
-    walk_records<true>(input_stream, line_buffer, run, result);
-  else
-    walk_records(input_stream, line_buffer, run, result);
+  walk_input(line, line_buffer, run, result);
   if (result.status == failure::written_twice)
     result.placement.earlier_line =
         first_writer_line(line_buffer, result.placement.address, result.line);
@@ -81,10 +85,7 @@ outcome convert_collected(const command_line &line, char *line_buffer) {
   outcome result;
   collected_run run{tape_memory, input_stream,    output_stream,    line.output_name,
                     line.image,  line.exec_given, line.exec_address};
-  if (line.check)
-    walk_records<true>(input_stream, line_buffer, run, result);
-  else
-    walk_records(input_stream, line_buffer, run, result);
+  walk_input(line, line_buffer, run, result);
   close_input(input_stream);
   return result;
 }

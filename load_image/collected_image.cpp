@@ -7,49 +7,44 @@
 
 namespace {
 
-// Decodes a record's bytes, whose digits are known to hold, after those collected
-// so far; refuses the record that would take the data beyond what a tape file holds.
-bool collect_bytes(collected_run &run, const char *data, unsigned count, outcome &result) {
-  if (count > TAPE_DATA_LIMIT - run.size) {
-    result.status = failure::tape_too_long;
-    result.tape.size = run.size + count;
+// Decodes a record's bytes after those collected so far, checking its digits (and under
+// --check its sum) in the same pass. A record refused for what it means, a gap or the
+// data beyond what a tape file holds, has its digits looked at first.
+bool collect_bytes(collected_run &run, record_fields fields, const char *data, outcome &result) {
+  const bool follows_on = fields.address == run.current_address;
+  const bool fits = fields.count <= TAPE_DATA_LIMIT - run.size;
+  if (follows_on && fits &&
+      hex_bytes(data, run.memory + run.size, fields.count, fields.wanted_sum)) {
+    run.size += fields.count;
+    run.current_address = static_cast<std::uint16_t>(run.current_address + fields.count);
+    return true;
+  }
+  if (!data_holds(data, fields))
+    return refuse_data(result, data, fields);
+  if (!follows_on) {
+    // Bytes are placed one after the other, so a record elsewhere would land at the
+    // wrong address in memory.
+    result.status = failure::gap;
+    result.gap = {fields.address, run.current_address};
     return false;
   }
-  hex_bytes(data, run.memory + run.size, count);
-  run.size += count;
-  run.current_address = static_cast<std::uint16_t>(run.current_address + count);
-  return true;
-}
-
-// The digits are digits and, under --check, make the record's checksum; looked at
-// before what the record means.
-bool data_is_sound(const char *data, record_fields fields, outcome &result) {
-  return data_holds(data, fields) || refuse_data(result, data, fields);
+  result.status = failure::tape_too_long;
+  result.tape.size = run.size + fields.count;
+  return false;
 }
 
 } // namespace
 
 bool take_first_record(collected_run &run, record_fields fields, const char *data,
                        outcome &result) {
-  if (!data_is_sound(data, fields, result))
-    return false;
   run.start_address = run.current_address = fields.address;
   if (!run.exec_given)
     run.exec_address = fields.address;
-  return collect_bytes(run, data, fields.count, result);
+  return collect_bytes(run, fields, data, result);
 }
 
 bool take_record(collected_run &run, record_fields fields, const char *data, outcome &result) {
-  if (!data_is_sound(data, fields, result))
-    return false;
-  // Bytes are placed one after the other, so a record elsewhere would land at the
-  // wrong address in memory.
-  if (fields.address != run.current_address) {
-    result.status = failure::gap;
-    result.gap = {fields.address, run.current_address};
-    return false;
-  }
-  return collect_bytes(run, data, fields.count, result);
+  return collect_bytes(run, fields, data, result);
 }
 
 bool finish_image(collected_run &run, outcome &result) {
