@@ -70,6 +70,12 @@ void refuse(command_line &line, const char *text, const char *variable, const ch
   line.message = {text, variable, rest};
 }
 
+// The same, for a step that goes on while it returns true.
+bool refused(command_line &line, const char *text, const char *variable, const char *rest) {
+  refuse(line, text, variable, rest);
+  return false;
+}
+
 // The long name of an option that takes no value.
 const char *long_name(int option) {
   for (const auto &known : LONG_OPTIONS)
@@ -141,6 +147,14 @@ bool parse_format(const char *text, image_format &format) {
   return false;
 }
 
+// --baud's value: 1200 or 2400.
+bool take_baud(command_line &line, const char *text) {
+  if (std::strcmp(text, "1200") != 0 && std::strcmp(text, "2400") != 0)
+    return refused(line, "Baud rate ", text, " is not 1200 or 2400.\n");
+  line.image.baud = text[0] == '1' ? 1200 : 2400;
+  return true;
+}
+
 // The rules that hold between the options, and the name a tape takes from the output's
 // name; checked once all the options are read, in whatever order they stood.
 void check_tape_options(command_line &line, bool name_given, bool baud_given) {
@@ -172,53 +186,66 @@ void check_tape_options(command_line &line, bool name_given, bool baud_given) {
 
 } // namespace
 
+namespace {
+
+// Which options that matter to the others were given.
+struct options_given {
+  bool name = false;
+  bool baud = false;
+};
+
+// Takes one option getopt_long returned; false once the request is settled, by a
+// refusal, --help or --version.
+bool take_option(command_line &line, int option, options_given &given, char *words[]) {
+  switch (option) {
+  case 'p':
+    line.place = true;
+    return true;
+  case 'c':
+    line.check = true;
+    return true;
+  case 'v':
+    line.verbose = true;
+    return true;
+  case 'x':
+    if (!parse_address(optarg, line.exec_address))
+      return refused(line, "Execution address ", optarg, " is not 1 to 4 hexadecimal digits.\n");
+    line.exec_given = true;
+    return true;
+  case 'f':
+    if (!parse_format(optarg, line.image.format))
+      return refused(line, "Format ", optarg, " is not bload, cas or wav.\n");
+    return true;
+  case NAME_OPTION:
+    if (take_tape_name(optarg, line.image.name) != tape_name_fault::none)
+      return refused(line, "Tape name ", optarg, " is not 1 to 6 printable ASCII characters.\n");
+    given.name = true;
+    return true;
+  case BAUD_OPTION:
+    given.baud = true;
+    return take_baud(line, optarg);
+  case 'h':
+    line.asked = request::help;
+    return false;
+  case VERSION_OPTION:
+    line.asked = request::version;
+    return false;
+  default:
+    refuse_option(line, words);
+    return false;
+  }
+}
+
+} // namespace
+
 void parse_command_line(int argc, char *words[], command_line &line) {
   // optind 0 is a full reset, as each in-process run starts afresh. The leading ':'
   // keeps getopt_long's own messages back: the refusals are this program's.
   optind = 0;
-  bool name_given = false;
-  bool baud_given = false;
-  for (int option; (option = getopt_long(argc, words, ":pcx:f:vh", LONG_OPTIONS, nullptr)) != -1;) {
-    switch (option) {
-    case 'p':
-      line.place = true;
-      break;
-    case 'c':
-      line.check = true;
-      break;
-    case 'v':
-      line.verbose = true;
-      break;
-    case 'x':
-      if (!parse_address(optarg, line.exec_address))
-        return refuse(line, "Execution address ", optarg, " is not 1 to 4 hexadecimal digits.\n");
-      line.exec_given = true;
-      break;
-    case 'f':
-      if (!parse_format(optarg, line.image.format))
-        return refuse(line, "Format ", optarg, " is not bload, cas or wav.\n");
-      break;
-    case NAME_OPTION:
-      if (take_tape_name(optarg, line.image.name) != tape_name_fault::none)
-        return refuse(line, "Tape name ", optarg, " is not 1 to 6 printable ASCII characters.\n");
-      name_given = true;
-      break;
-    case BAUD_OPTION:
-      if (std::strcmp(optarg, "1200") != 0 && std::strcmp(optarg, "2400") != 0)
-        return refuse(line, "Baud rate ", optarg, " is not 1200 or 2400.\n");
-      line.image.baud = optarg[0] == '1' ? 1200 : 2400;
-      baud_given = true;
-      break;
-    case 'h':
-      line.asked = request::help;
+  options_given given;
+  for (int option; (option = getopt_long(argc, words, ":pcx:f:vh", LONG_OPTIONS, nullptr)) != -1;)
+    if (!take_option(line, option, given, words))
       return;
-    case VERSION_OPTION:
-      line.asked = request::version;
-      return;
-    default:
-      return refuse_option(line, words);
-    }
-  }
   if (argc - optind != 2) {
     line.asked = request::usage;
     line.extra_name = argc - optind > 2 ? words[optind + 2] : nullptr;
@@ -226,5 +253,5 @@ void parse_command_line(int argc, char *words[], command_line &line) {
   }
   line.input_name = words[optind];
   line.output_name = words[optind + 1];
-  check_tape_options(line, name_given, baud_given);
+  check_tape_options(line, given.name, given.baud);
 }

@@ -1,7 +1,7 @@
 // The command line: the options, then the two file names, as getopt_long takes them.
 #pragma once
 
-#include "whole_image.h"
+#include "image_format.h"
 
 #include <cstdint>
 

@@ -2,14 +2,14 @@
 // mode the command line asks for, and everything released before the report.
 #include "conversion.h"
 
-#include "appended_image.h"
-#include "collected_image.h"
+#include "collected_run.h"
 #include "command_line.h"
-#include "placed_image.h"
+#include "first_writer_run.h"
+#include "placed_run.h"
 #include "record_walk.h"
 #include "report.h"
 #include "same_file.h"
-#include "tape_file.h"
+#include "streamed_run.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,37 +19,51 @@ namespace {
 // The streams carry 64 KiB buffers each; static storage keeps them off the stack.
 input_file input_stream;
 output_file output_stream;
-placed_image placed_memory;
-// The default mode's image for a tape, collected before it is written.
-unsigned char tape_memory[TAPE_DATA_LIMIT];
+placed_memory placed_bytes;
+// The default mode's image when it is collected before it is written.
+unsigned char collected_memory[COLLECTED_DATA_LIMIT];
 
-outcome failed(failure status, int error = 0) {
+outcome failed(file_failure status, int error = 0) {
   outcome result;
-  result.status = status;
-  result.error = error;
+  result.file = {status, error};
   return result;
 }
 
 // One walk over the input in the mode given, with the checksum test of --check only
 // when it is asked for.
 template <typename Mode>
-void walk_input(const command_line &line, char *line_buffer, Mode &mode, outcome &result) {
+bool walk_input(const command_line &line, char *line_buffer, Mode &mode, outcome &result) {
   if (line.check)
-    walk_records<true>(input_stream, line_buffer, mode, result);
-  else
-    walk_records(input_stream, line_buffer, mode, result);
+    return walk_records<true>(input_stream, line_buffer, mode, result);
+  return walk_records(input_stream, line_buffer, mode, result);
+}
+
+// The end of a run that holds its image in memory: the format's refusals, the input
+// closed (giving its descriptor back), then the output opened, written and closed. A
+// refusal comes before the output is opened, so that it leaves no file.
+void write_whole_image(const command_line &line, const finished_image &image, outcome &result) {
+  if (!check_image(line.image, image, result.format))
+    return;
+  close_input(input_stream);
+  if (!open_output_file(output_stream, line.output_name, result.file))
+    return;
+  result.summary.on_standard_output = is_standard_output(line.output_name, output_stream.fd);
+  const bool written = write_image(output_stream, line.image, image);
+  if (!close_output(output_stream) || !written)
+    write_failed(result.file, output_stream);
 }
 
 // Default mode: the walk opens the output at the first data record, and it is closed
-// here whatever the walk gave after that.
-outcome convert_appended(const command_line &line, char *line_buffer) {
+// here whatever the walk gave after that. Out of line: inlined beside the other modes,
+// its record loop would lose the registers that keep a record's fields.
+[[gnu::noinline]] outcome convert_streamed(const command_line &line, char *line_buffer) {
   outcome result;
   output_stream.fd = -1;
-  appended_image image{output_stream, line.output_name, line.exec_given, line.exec_address};
-  walk_input(line, line_buffer, image, result);
+  streamed_run run{output_stream, line.output_name, {line.exec_given, line.exec_address}};
+  walk_input(line, line_buffer, run, result);
   close_input(input_stream);
-  if (output_stream.fd >= 0 && !close_output(output_stream) && result.status == failure::none)
-    write_failed(result, output_stream);
+  if (output_stream.fd >= 0 && !close_output(output_stream) && !has_failed(result))
+    write_failed(result.file, output_stream);
   return result;
 }
 
@@ -59,7 +73,7 @@ outcome convert_appended(const command_line &line, char *line_buffer) {
 std::size_t first_writer_line(char *line_buffer, std::uint32_t address, std::size_t refused_line) {
   if (!rewind_input(input_stream))
     return 0;
-  first_writer_search search{input_stream, address};
+  first_writer_run search{input_stream, address};
   outcome ignored;
   walk_records(input_stream, line_buffer, search, ignored);
   return search.line < refused_line ? search.line : 0;
@@ -68,13 +82,13 @@ std::size_t first_writer_line(char *line_buffer, std::uint32_t address, std::siz
 // --place: the output is opened only once the image is whole.
 outcome convert_placed(const command_line &line, char *line_buffer) {
   outcome result;
-  clear_placed_image(placed_memory);
-  placed_run run{placed_memory, input_stream,    output_stream,    line.output_name,
-                 line.image,    line.exec_given, line.exec_address};
-  walk_input(line, line_buffer, run, result);
-  if (result.status == failure::written_twice)
-    result.placement.earlier_line =
-        first_writer_line(line_buffer, result.placement.address, result.line);
+  clear_placed_memory(placed_bytes);
+  placed_run run{placed_bytes, line.exec_given, line.exec_address, 0, {}};
+  if (walk_input(line, line_buffer, run, result))
+    write_whole_image(line, run.image, result);
+  if (result.image.status == image_failure::written_twice)
+    result.image.placement.earlier_line =
+        first_writer_line(line_buffer, result.image.placement.address, result.line);
   close_input(input_stream);
   return result;
 }
@@ -83,9 +97,9 @@ outcome convert_placed(const command_line &line, char *line_buffer) {
 // the output opened only once the image is whole, as under --place.
 outcome convert_collected(const command_line &line, char *line_buffer) {
   outcome result;
-  collected_run run{tape_memory, input_stream,    output_stream,    line.output_name,
-                    line.image,  line.exec_given, line.exec_address};
-  walk_input(line, line_buffer, run, result);
+  collected_run run{collected_memory, {line.exec_given, line.exec_address}, 0, {}};
+  if (walk_input(line, line_buffer, run, result))
+    write_whole_image(line, run.image, result);
   close_input(input_stream);
   return result;
 }
@@ -95,21 +109,23 @@ outcome convert_mode(const command_line &line, char *line_buffer) {
     return convert_placed(line, line_buffer);
   if (line.image.format != image_format::bload)
     return convert_collected(line, line_buffer);
-  return convert_appended(line, line_buffer);
+  return convert_streamed(line, line_buffer);
 }
 
 outcome convert_files(const command_line &line) {
   if (!open_input(input_stream, line.input_name))
-    return failed(failure::input_open, errno);
+    return failed(file_failure::input_open, errno);
   // Checked before the output is opened: opening it would truncate the input.
   if (is_same_file(input_stream.fd, line.output_name)) {
     close_input(input_stream);
-    return failed(failure::same_file);
+    return failed(file_failure::same_file);
   }
   char *line_buffer = static_cast<char *>(std::calloc(LINE_BUFFER_SIZE, 1));
   if (!line_buffer) {
     close_input(input_stream);
-    return failed(failure::no_memory);
+    outcome result;
+    result.no_memory = true;
+    return result;
   }
   const outcome result = convert_mode(line, line_buffer);
   std::free(line_buffer);
@@ -130,8 +146,11 @@ int run_conversion(int argc, const char *const argv[], std::FILE *answers, std::
   // getopt_long reorders the words, so it is given a copy of the vector to reorder.
   auto **words =
       static_cast<char **>(std::malloc((static_cast<std::size_t>(argc) + 1) * sizeof(char *)));
-  if (!words)
-    return report(failed(failure::no_memory), command_line{}, answers, messages);
+  if (!words) {
+    outcome result;
+    result.no_memory = true;
+    return report(result, command_line{}, answers, messages);
+  }
   for (int arg = 0; arg < argc; ++arg)
     words[arg] = const_cast<char *>(argv[arg]);
   words[argc] = nullptr;

@@ -5,6 +5,7 @@
 #include "report.h"
 
 #include "message.h"
+#include "tape_blocks.h"
 
 #include <cinttypes>
 #include <cstring>
@@ -124,166 +125,205 @@ reason written_twice_reason(std::size_t line, const placement_refusal &refused) 
                        refused.byte, unsigned{refused.address}, refused.earlier_byte);
 }
 
+// Why the output cannot be opened or gone back into.
+reason output_reason(const file_refusal &refused) {
+  switch (refused.status) {
+  case file_failure::output_holds_hex:
+    return where_and_why(0, "%s",
+                         "holds Intel HEX text, which pelmo does not write over: it may be an "
+                         "input, named in the wrong place");
+  case file_failure::same_file:
+    return where_and_why(0, "%s",
+                         "this is the input file itself, by this name or a link, and writing it "
+                         "would destroy the input");
+  case file_failure::seek_error:
+    return where_and_why(0,
+                         "%s: the output must be a file that pelmo can go back into to fill in "
+                         "the end address; --place writes the image in one go",
+                         refused.error ? std::strerror(refused.error)
+                                       : "it is open for appending only");
+  case file_failure::none:
+  case file_failure::input_open:
+  case file_failure::output_open:
+  case file_failure::write_error:
+    break;
+  }
+  return where_and_why(0, "%s", std::strerror(refused.error));
+}
+
+// The block marker's bytes as a message shows them, "1F A6 ...".
+struct shown_marker {
+  char text[3 * BLOCK_MARKER_SIZE] = {};
+};
+
+shown_marker shown_block_marker() {
+  shown_marker made;
+  for (std::size_t k = 0; k < BLOCK_MARKER_SIZE; ++k)
+    std::snprintf(made.text + (k ? 3 * k - 1 : 0), sizeof made.text - (k ? 3 * k - 1 : 0),
+                  k ? " %02X" : "%02X", unsigned{BLOCK_MARKER[k]});
+  return made;
+}
+
+bool marker_in_address_words(const format_refusal &refused) {
+  return refused.offset < ADDRESS_WORDS_SIZE;
+}
+
 // Where a .cas would hold the block marker in its data block, which a reader takes for
 // the beginning of a block.
 reason block_marker_reason(const outcome &result) {
-  const image_summary &image = result.image;
-  if (result.tape.offset < 6)
+  const image_summary &image = result.summary;
+  if (marker_in_address_words(result.format))
     return where_and_why(0,
                          "the start, end and execution address (%04X, %04X, %04X) and the "
-                         "first data bytes hold the bytes 1F A6 DE BA CC 13 7D 74, which a .cas "
-                         "file reads as a block's beginning; --format wav has no markers",
-                         unsigned{image.start}, unsigned{image.end}, unsigned{image.exec});
+                         "first data bytes hold the bytes %s, which a .cas file reads as a "
+                         "block's beginning; --format wav has no markers",
+                         unsigned{image.start}, unsigned{image.end}, unsigned{image.exec},
+                         shown_block_marker().text);
   return where_and_why(0,
-                       "the bytes from %04X on are 1F A6 DE BA CC 13 7D 74, which a .cas file "
-                       "reads as a block's beginning; --format wav has no markers",
-                       unsigned{result.tape.address});
+                       "the bytes from %04X on are %s, which a .cas file reads as a block's "
+                       "beginning; --format wav has no markers",
+                       unsigned{result.format.address}, shown_block_marker().text);
 }
 
-// The reason of a failure that belongs to a line of the input, or to the input as it
-// ends.
-reason input_reason(const outcome &result) {
-  const std::size_t line = result.line;
-  switch (result.status) {
-  case failure::not_intel_hex:
-    return line_reason(line, result.refused_line);
-  case failure::no_record:
+// Why the input was refused, for the line it belongs to.
+reason input_reason(const input_refusal &refused, std::size_t line) {
+  switch (refused.status) {
+  case input_failure::not_intel_hex:
+    return line_reason(line, refused.refused_line);
+  case input_failure::no_record:
     if (line == 0)
       return where_and_why(0, "%s", "the input ends before its first record line");
     return where_and_why(line, "%s",
                          "the input ends after this line, and its records are all address "
                          "records, without data");
-  case failure::checksum:
+  case input_failure::checksum:
     return where_and_why(line, "the record's checksum is %02X, where its bytes ask for %02X",
-                         result.checksum.found, result.checksum.expected);
-  case failure::gap:
+                         refused.checksum.found, refused.checksum.expected);
+  case input_failure::read_error:
+    return where_and_why(0, "%s", std::strerror(refused.error));
+  case input_failure::none:
+    break;
+  }
+  return where_and_why(line, "%s", "");
+}
+
+// Why the records make no image, for the line of the record refused.
+reason image_reason(const image_refusal &refused, std::size_t line) {
+  switch (refused.status) {
+  case image_failure::gap:
     return where_and_why(line,
                          "the record starts at %04X, but the image has reached %04X, where the "
                          "next record must start",
-                         unsigned{result.gap.address}, unsigned{result.gap.expected});
-  case failure::beyond_ffff:
+                         unsigned{refused.gap.address}, unsigned{refused.gap.expected});
+  case image_failure::beyond_ffff:
     return where_and_why(line,
                          "the record's bytes, with the base added, run from %04" PRIX64
                          " to %04" PRIX64 ", above FFFF, where a load image ends",
-                         result.placement.first, result.placement.last);
-  case failure::written_twice:
-    return written_twice_reason(line, result.placement);
-  case failure::block_marker:
-    return block_marker_reason(result);
-  case failure::tape_too_long:
-    return where_and_why(line, "with this record the data would reach %zu bytes", result.tape.size);
-  case failure::no_data:
-  case failure::none:
-  case failure::input_open:
-  case failure::output_open:
-  case failure::output_holds_hex:
-  case failure::same_file:
-  case failure::no_memory:
-  case failure::read_error:
-  case failure::write_error:
-  case failure::seek_error:
+                         refused.placement.first, refused.placement.last);
+  case image_failure::written_twice:
+    return written_twice_reason(line, refused.placement);
+  case image_failure::too_long:
+    return where_and_why(line, "with this record the data would reach %zu bytes", refused.size);
+  case image_failure::no_data:
+  case image_failure::none:
     break;
   }
   return where_and_why(line, "%s", "no record up to this line, where the data end, writes a byte");
 }
 
-// The first line, as it has always been.
-void put_first_line(const outcome &result, const command_line &line, std::FILE *messages) {
+// A file's failure: the first line as it has always been, then the file's name and why.
+void put_file_failure(const file_refusal &refused, const command_line &line, std::FILE *messages) {
+  const char *system_reason = std::strerror(refused.error);
+  switch (refused.status) {
+  case file_failure::input_open:
+    put_message(messages, "Can't open input file ", line.input_name, " .\n");
+    return put_message(messages, "", line.input_name, where_and_why(0, "%s", system_reason).text);
+  case file_failure::output_open:
+  case file_failure::output_holds_hex:
+  case file_failure::same_file:
+    put_message(messages, "Can't open output file ", line.output_name, " .\n");
+    return put_message(messages, "", line.output_name, output_reason(refused).text);
+  case file_failure::write_error:
+    put_message(messages, "File write error.\n");
+    return put_message(messages, "", line.output_name, where_and_why(0, "%s", system_reason).text);
+  case file_failure::seek_error:
+    put_message(messages, "File seek error.\n");
+    return put_message(messages, "", line.output_name, output_reason(refused).text);
+  case file_failure::none:
+    return;
+  }
+}
+
+void put_input_failure(const outcome &result, const command_line &line, std::FILE *messages) {
+  switch (result.input.status) {
+  case input_failure::not_intel_hex:
+  case input_failure::no_record:
+    put_message(messages, "This file isn't intel hex file.\n");
+    break;
+  case input_failure::checksum:
+    put_message(messages, "Checksum error.\n");
+    break;
+  case input_failure::read_error:
+    put_message(messages, "File read error.\n");
+    break;
+  case input_failure::none:
+    return;
+  }
+  put_message(messages, "", line.input_name, input_reason(result.input, result.line).text);
+}
+
+// The first line of an image's refusal.
+void put_image_first_line(const image_refusal &refused, std::FILE *messages) {
   char text[128];
-  switch (result.status) {
-  case failure::input_open:
-    return put_message(messages, "Can't open input file ", line.input_name, " .\n");
-  case failure::output_open:
-  case failure::output_holds_hex:
-  case failure::same_file:
-    return put_message(messages, "Can't open output file ", line.output_name, " .\n");
-  case failure::no_memory:
-    return put_message(messages, "No enough memory.\n");
-  case failure::not_intel_hex:
-  case failure::no_record:
-    return put_message(messages, "This file isn't intel hex file.\n");
-  case failure::checksum:
-    return put_message(messages, "Checksum error.\n");
-  case failure::read_error:
-    return put_message(messages, "File read error.\n");
-  case failure::write_error:
-    return put_message(messages, "File write error.\n");
-  case failure::seek_error:
-    return put_message(messages, "File seek error.\n");
-  case failure::no_data:
+  switch (refused.status) {
+  case image_failure::no_data:
     return put_message(messages, "This file holds no data.\n");
-  case failure::gap:
+  case image_failure::gap:
     std::snprintf(text, sizeof text,
                   "Gap or overlap at record address %04X (expected %04X); --place puts each "
                   "record at its own address.\n",
-                  unsigned{result.gap.address}, unsigned{result.gap.expected});
-    break;
-  case failure::beyond_ffff:
+                  unsigned{refused.gap.address}, unsigned{refused.gap.expected});
+    return put_message(messages, text);
+  case image_failure::beyond_ffff:
     std::snprintf(text, sizeof text, "Data at address %X lies beyond FFFF.\n",
-                  unsigned{result.placement.address});
-    break;
-  case failure::written_twice:
+                  unsigned{refused.placement.address});
+    return put_message(messages, text);
+  case image_failure::written_twice:
     std::snprintf(text, sizeof text, "Address %04X is written twice with different bytes.\n",
-                  unsigned{result.placement.address});
-    break;
-  case failure::block_marker:
-    if (result.tape.offset < 6)
-      return put_message(messages, "The image's addresses hold the tape's block marker.\n");
-    std::snprintf(text, sizeof text, "The image holds the tape's block marker at address %04X.\n",
-                  unsigned{result.tape.address});
-    break;
-  case failure::tape_too_long:
+                  unsigned{refused.placement.address});
+    return put_message(messages, text);
+  case image_failure::too_long:
     return put_message(messages, "The image is longer than the 65536 bytes a tape file holds.\n");
-  case failure::none:
+  case image_failure::none:
     return;
   }
-  put_message(messages, text);
 }
 
-// The second line, and whose name it bears.
-void put_second_line(const outcome &result, const command_line &line, std::FILE *messages) {
-  const char *system_reason = std::strerror(result.error);
-  switch (result.status) {
-  case failure::none:
-  case failure::no_memory:
-    return;
-  case failure::input_open:
-  case failure::read_error:
-    return put_message(messages, "", line.input_name, where_and_why(0, "%s", system_reason).text);
-  case failure::output_open:
-  case failure::write_error:
-    return put_message(messages, "", line.output_name, where_and_why(0, "%s", system_reason).text);
-  case failure::output_holds_hex:
-    return put_message(messages, "", line.output_name,
-                       where_and_why(0, "%s",
-                                     "holds Intel HEX text, which pelmo does not write over: "
-                                     "it may be an input, named in the wrong place")
-                           .text);
-  case failure::seek_error:
-    return put_message(
-        messages, "", line.output_name,
-        where_and_why(0,
-                      "%s: the output must be a file that pelmo can go back into to fill in "
-                      "the end address; --place writes the image in one go",
-                      result.error ? system_reason : "it is open for appending only")
-            .text);
-  case failure::same_file:
-    return put_message(messages, "", line.output_name,
-                       where_and_why(0, "%s",
-                                     "this is the input file itself, by this name or a link, "
-                                     "and writing it would destroy the input")
-                           .text);
-  case failure::not_intel_hex:
-  case failure::no_record:
-  case failure::checksum:
-  case failure::gap:
-  case failure::beyond_ffff:
-  case failure::written_twice:
-  case failure::no_data:
-  case failure::block_marker:
-  case failure::tape_too_long:
-    return put_message(messages, "", line.input_name, input_reason(result).text);
+void put_format_failure(const outcome &result, const command_line &line, std::FILE *messages) {
+  char text[128];
+  if (marker_in_address_words(result.format)) {
+    put_message(messages, "The image's addresses hold the tape's block marker.\n");
+  } else {
+    std::snprintf(text, sizeof text, "The image holds the tape's block marker at address %04X.\n",
+                  unsigned{result.format.address});
+    put_message(messages, text);
   }
+  put_message(messages, "", line.input_name, block_marker_reason(result).text);
+}
+
+// The message of a failure: the room that failed says it.
+void put_failure(const outcome &result, const command_line &line, std::FILE *messages) {
+  if (result.no_memory)
+    return put_message(messages, "No enough memory.\n");
+  if (result.file.status != file_failure::none)
+    return put_file_failure(result.file, line, messages);
+  if (result.input.status != input_failure::none)
+    return put_input_failure(result, line, messages);
+  if (result.image.status != image_failure::none) {
+    put_image_first_line(result.image, messages);
+    return put_message(messages, "", line.input_name, image_reason(result.image, result.line).text);
+  }
+  put_format_failure(result, line, messages);
 }
 
 // An answer on standard output; one that cannot be written out is a failure.
@@ -324,14 +364,13 @@ int answer_request(const command_line &line, std::FILE *answers, std::FILE *mess
 
 int report(const outcome &result, const command_line &line, std::FILE *answers,
            std::FILE *messages) {
-  if (result.status != failure::none) {
-    put_first_line(result, line, messages);
-    put_second_line(result, line, messages);
+  if (has_failed(result)) {
+    put_failure(result, line, messages);
     return 1;
   }
   if (!line.verbose)
     return 0;
-  const image_summary &image = result.image;
+  const image_summary &image = result.summary;
   char text[128];
   std::snprintf(text, sizeof text, ": %04X-%04X, %" PRIu64 " byte%s, run at %04X\n",
                 unsigned{image.start}, unsigned{image.end}, image.data_bytes,

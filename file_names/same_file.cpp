@@ -4,6 +4,12 @@
 
 #include "file_name.h"
 
+#include <cstring>
+
+bool names_standard_output(const char *name) {
+  return is_standard_stream(name) || std::strcmp(name, "/dev/stdout") == 0;
+}
+
 #if defined(_WIN32)
 
 #include <io.h>
@@ -22,18 +28,34 @@ bool same_handles(HANDLE open_handle, HANDLE named_handle) {
          open_file.nFileIndexLow == named.nFileIndexLow;
 }
 
-} // namespace
-
-bool is_standard_output(int fd) {
+// Whether fd is open on the file of the standard output; false when either cannot be
+// looked up, as for a pipe or a console.
+bool same_as_standard_output(int fd) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   const auto standard = reinterpret_cast<HANDLE>(_get_osfhandle(1));
   return handle != INVALID_HANDLE_VALUE && standard != INVALID_HANDLE_VALUE &&
          same_handles(handle, standard);
 }
 
+} // namespace
+
+bool is_standard_output(const char *name, int fd) {
+  if (names_standard_output(name))
+    return true;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  const auto standard = reinterpret_cast<HANDLE>(_get_osfhandle(1));
+  BY_HANDLE_FILE_INFORMATION open_file{};
+  BY_HANDLE_FILE_INFORMATION standard_file{};
+  if (handle == INVALID_HANDLE_VALUE || standard == INVALID_HANDLE_VALUE ||
+      !GetFileInformationByHandle(handle, &open_file) ||
+      !GetFileInformationByHandle(standard, &standard_file))
+    return true;
+  return same_handles(handle, standard);
+}
+
 bool is_same_file(int fd, const char *path) {
   if (is_standard_stream(path))
-    return is_standard_output(fd);
+    return same_as_standard_output(fd);
   const auto open_handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (open_handle == INVALID_HANDLE_VALUE)
     return false;
@@ -62,18 +84,20 @@ bool same_files(const struct stat &one, const struct stat &other) {
 
 } // namespace
 
-bool is_standard_output(int fd) {
+bool is_standard_output(const char *name, int fd) {
+  if (names_standard_output(name))
+    return true;
   struct stat open_file {};
   struct stat standard {};
-  return fstat(fd, &open_file) == 0 && fstat(1, &standard) == 0 && same_files(open_file, standard);
+  return fstat(fd, &open_file) != 0 || fstat(1, &standard) != 0 || same_files(open_file, standard);
 }
 
 bool is_same_file(int fd, const char *path) {
-  if (is_standard_stream(path))
-    return is_standard_output(fd);
   struct stat open_file {};
   struct stat named {};
-  return fstat(fd, &open_file) == 0 && stat(path, &named) == 0 && same_files(open_file, named);
+  const int found = is_standard_stream(path) ? fstat(1, &named) : stat(path, &named);
+  return fstat(fd, &open_file) == 0 && found == 0 && S_ISREG(open_file.st_mode) &&
+         same_files(open_file, named);
 }
 
 #endif

@@ -4,14 +4,16 @@
 //
 // A mode is a struct M for which these four functions exist; each returns false, with
 // the failure in result, to end the walk there:
-//   bool take_address_record(M &, record_fields, const char *data, outcome &result);
+//   bool take_address_record(M &, record_fields, const char *data, R &result);
 //     each address record (types 02 to 05) before the end of the data;
-//   bool take_first_record(M &, record_fields, const char *data, outcome &result);
+//   bool take_first_record(M &, record_fields, const char *data, R &result);
 //     the first record that is no address record, whatever its count;
-//   bool take_record(M &, record_fields, const char *data, outcome &result);
+//   bool take_record(M &, record_fields, const char *data, R &result);
 //     each later one, up to the first with a count of 0, which ends the data;
-//   bool finish_image(M &, outcome &result);
+//   bool finish_image(M &, R &result);
 //     once, at the end of the data.
+// R is the run's outcome: the walk fills in its `input` (an input_refusal) and its
+// `line`, and has_failed(result) tells whether anything failed.
 // data points at the record's first data digit in the line, DATA_AT characters after
 // its mark; the line holds all the digits the count asks for. The walk has checked the
 // digits of the count, address and type, and under --check the checksum's, which sets
@@ -20,8 +22,8 @@
 // of a mode belongs to the line read last, which the walk fills in.
 #pragma once
 
+#include "input_refusal.h"
 #include "line_reader.h"
-#include "outcome.h"
 #include "record_line.h"
 
 #include <cstddef>
@@ -29,84 +31,82 @@
 constexpr std::size_t LINE_BUFFER_SIZE = 1024;
 
 // Fills in why the line just read is no record line. Out of line: it runs once a run.
-void refuse_line(outcome &result, const input_file &input, const char *line, std::size_t length);
+void refuse_line(input_refusal &refused, const input_file &input, const char *line,
+                 std::size_t length);
 
 // Fills in why the record line just read fails its checksum. Out of line, as above.
-void refuse_checksum(outcome &result, const input_file &input, const char *line, std::size_t length,
+void refuse_checksum(input_refusal &refused, const char *line, std::size_t length,
                      record_fields fields);
 
 // Fills in a data digit of the record line at line that is no hexadecimal digit, among
 // the digits a mode read; there must be one. Returns false, for the mode to pass on.
-bool refuse_data_digits(outcome &result, const char *line, std::size_t digits);
+bool refuse_data_digits(input_refusal &refused, const char *line, std::size_t digits);
 
 // Fills in why a record's data does not hold (see data_holds): a digit that is none,
 // or else, under --check, its checksum. Returns false, for the mode to pass on.
-bool refuse_data(outcome &result, const char *data, record_fields fields);
+bool refuse_data(input_refusal &refused, const char *data, record_fields fields);
+
+// A failure belongs to the line read last.
+template <typename Result> bool failed_at(Result &result, const input_file &input) {
+  result.line = last_line(input);
+  return false;
+}
 
 // Reads up to the next record line that is not an address record, handing the address
 // records on the way to the image, and decodes its fields. False at the end of the
 // input or on a failure, which is then left in result. Inlined into the record loop,
 // which then keeps the fields and the line's length in registers; called, it spills
 // them on every line.
-template <bool CHECK_SUMS, typename Image>
+template <bool CHECK_SUMS, typename Image, typename Result>
 [[gnu::always_inline]] inline bool next_record(char *line_buffer, input_file &input,
-                                               record_fields &fields, outcome &result,
+                                               record_fields &fields, Result &result,
                                                Image &image) {
   for (;;) {
     std::size_t length; // set by every read_line that returns a line
     if (!read_line(line_buffer, LINE_BUFFER_SIZE, input, &length)) {
       if (input.failed) {
-        result.status = failure::read_error;
-        result.error = input.error;
+        result.input.status = input_failure::read_error;
+        result.input.error = input.error;
       }
       return false;
     }
     if (!is_record_line(line_buffer, length, fields)) {
-      refuse_line(result, input, line_buffer, length);
-      return false;
+      refuse_line(result.input, input, line_buffer, length);
+      return failed_at(result, input);
     }
     if (CHECK_SUMS && !take_checksum(line_buffer, length, fields)) {
-      refuse_checksum(result, input, line_buffer, length, fields);
-      return false;
+      refuse_checksum(result.input, line_buffer, length, fields);
+      return failed_at(result, input);
     }
     // The record that ends the data reaches no mode: its sum is looked at here.
     if (CHECK_SUMS && fields.count == 0 && fields.wanted_sum != 0) {
-      refuse_data(result, line_buffer + DATA_AT, fields);
-      result.line = last_line(input);
-      return false;
+      refuse_data(result.input, line_buffer + DATA_AT, fields);
+      return failed_at(result, input);
     }
     if (!is_address_record(fields))
       return true;
     // A mode reads an address record's data only as far as it needs, so under --check
     // the walk checks all of it.
     if (CHECK_SUMS && !data_holds(line_buffer + DATA_AT, fields)) {
-      refuse_data(result, line_buffer + DATA_AT, fields);
-      result.line = last_line(input);
-      return false;
+      refuse_data(result.input, line_buffer + DATA_AT, fields);
+      return failed_at(result, input);
     }
     if (!take_address_record(image, fields, line_buffer + DATA_AT, result)) {
-      result.line = last_line(input);
-      return false;
+      return failed_at(result, input);
     }
   }
-}
-
-// A mode's failure belongs to the line read last.
-inline bool failed_at(outcome &result, const input_file &input) {
-  result.line = last_line(input);
-  return false;
 }
 
 // The first record line that is no address record, then every later one up to the
 // first with a count of 0, which ends the data; then the image is finished. Under
 // CHECK_SUMS (--check) each record's checksum must hold too; a template argument, so
 // that the record loop without it does not test for it on every line.
-template <bool CHECK_SUMS = false, typename Image>
-bool walk_records(input_file &input, char *line_buffer, Image &image, outcome &result) {
+template <bool CHECK_SUMS = false, typename Image, typename Result>
+bool walk_records(input_file &input, char *line_buffer, Image &image, Result &result) {
   record_fields fields;
   if (!next_record<CHECK_SUMS>(line_buffer, input, fields, result, image)) {
-    if (result.status == failure::none) {
-      result.status = failure::no_record;
+    if (!has_failed(result)) {
+      result.input.status = input_failure::no_record;
       result.line = last_line(input);
     }
     return false;
@@ -119,7 +119,7 @@ bool walk_records(input_file &input, char *line_buffer, Image &image, outcome &r
     if (!take_record(image, fields, line_buffer + DATA_AT, result))
       return failed_at(result, input);
   }
-  if (result.status != failure::none)
+  if (has_failed(result))
     return false;
   return finish_image(image, result) || failed_at(result, input);
 }

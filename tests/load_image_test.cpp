@@ -1,7 +1,8 @@
 // Tests of the load-image writer on real files, a pipe and a full device.
-#include "appended_image.h"
-#include "placed_image.h"
+#include "load_image_file.h"
+#include "placed_run.h"
 #include "record_walk.h"
+#include "streamed_run.h"
 #include "test_data.h"
 #include "test_files.h"
 
@@ -81,12 +82,12 @@ TEST(LoadImage, WriteFailuresAreReported) {
 // The image is kept from run to run in-process; clearing it leaves nothing of the last
 // run: neither its bytes nor their marks.
 TEST(PlacedImage, ClearedImageHoldsNothingOfTheLastRun) {
-  static placed_image image;
+  static placed_memory image;
   place_refusal refused;
-  clear_placed_image(image);
+  clear_placed_memory(image);
   ASSERT_EQ(place_data_bytes(image, 0x1000, "4142", 2, refused), place_result::done);
   ASSERT_EQ(place_data_bytes(image, 0x2040, "43", 1, refused), place_result::done);
-  clear_placed_image(image);
+  clear_placed_memory(image);
   EXPECT_FALSE(image.placed);
   ASSERT_EQ(place_data_bytes(image, 0x1001, "58", 1, refused), place_result::done)
       << "a byte of the last run still counted as placed";
@@ -99,7 +100,8 @@ TEST(PlacedImage, ClearedImageHoldsNothingOfTheLastRun) {
   static output_file output;
   temp_dir dir;
   ASSERT_TRUE(open_output(output, dir.file("out").c_str()));
-  ASSERT_TRUE(write_placed_image(output, image, 0x1234));
+  const finished_image placed{image.memory + image.lowest, 3, image.lowest, image.highest, 0x1234};
+  ASSERT_TRUE(write_load_image(output, placed));
   ASSERT_TRUE(close_output(output));
   EXPECT_EQ(read_file(dir.file("out")), "\xFE\x01\x10\x03\x10\x34\x12"
                                         "X\0Y"s);
@@ -113,7 +115,7 @@ struct in_process_case {
   std::string first_input;
   std::string first_output; // "": a file in the test's folder
   std::string input;
-  failure status;
+  input_failure status;
   std::size_t line;                 // of the failure, else 0
   std::uint64_t data_bytes;         // what --verbose counts, after a success
   std::optional<std::string> image; // what the second run leaves in its output; none: no
@@ -126,7 +128,7 @@ void PrintTo(const in_process_case &test, std::ostream *out) {
 
 // One run of the default mode, as the driver makes it: the input open, one walk over
 // the records, which opens the output at the first data record, both closed.
-outcome appended_run(const std::string &input_path, const std::string &output_path) {
+outcome streamed(const std::string &input_path, const std::string &output_path) {
   static input_file input;
   static output_file output;
   static std::vector<char> line_buffer(LINE_BUFFER_SIZE);
@@ -136,11 +138,11 @@ outcome appended_run(const std::string &input_path, const std::string &output_pa
     return result;
   }
   output.fd = -1;
-  appended_image image{output, output_path.c_str(), false, 0};
-  walk_records(input, line_buffer.data(), image, result);
+  streamed_run run{output, output_path.c_str(), {}};
+  walk_records(input, line_buffer.data(), run, result);
   close_input(input);
-  if (output.fd >= 0 && !close_output(output) && result.status == failure::none)
-    write_failed(result, output);
+  if (output.fd >= 0 && !close_output(output) && !has_failed(result))
+    write_failed(result.file, output);
   return result;
 }
 
@@ -153,12 +155,13 @@ TEST_P(InProcess, ARunAfterAnotherGivesWhatItGivesAlone) {
   temp_dir dir;
   write_file(dir.file("first.hex"), test.first_input);
   write_file(dir.file("in.hex"), test.input);
-  appended_run(dir.file("first.hex"),
-               test.first_output.empty() ? dir.file("first.bin") : test.first_output);
-  const outcome result = appended_run(dir.file("in.hex"), dir.file("out.bin"));
-  EXPECT_EQ(result.status, test.status);
+  streamed(dir.file("first.hex"),
+           test.first_output.empty() ? dir.file("first.bin") : test.first_output);
+  const outcome result = streamed(dir.file("in.hex"), dir.file("out.bin"));
+  EXPECT_EQ(result.input.status, test.status);
+  EXPECT_EQ(has_failed(result), test.status != input_failure::none);
   EXPECT_EQ(result.line, test.line);
-  EXPECT_EQ(result.image.data_bytes, test.data_bytes);
+  EXPECT_EQ(result.summary.data_bytes, test.data_bytes);
   if (test.image)
     EXPECT_EQ(read_file(dir.file("out.bin")), *test.image);
   else
@@ -173,19 +176,19 @@ INSTANTIATE_TEST_SUITE_P(
         // --verbose's count is that of this run's bytes alone.
         in_process_case{"after_a_larger_image",
                         record(0x8000, 0, std::string(48, 'Z')) + END_RECORD, "", TWO_BYTES,
-                        failure::none, 0, 2, image(0xC000, "AB")},
+                        input_failure::none, 0, 2, image(0xC000, "AB")},
         // A write that failed is the last output's failure, not this one's.
         in_process_case{"after_an_output_that_could_not_be_written", TWO_BYTES, "/dev/full",
-                        TWO_BYTES, failure::none, 0, 2, image(0xC000, "AB")},
+                        TWO_BYTES, input_failure::none, 0, 2, image(0xC000, "AB")},
         // The last input ended inside the rest of a long first line: this one, empty,
         // ends before its first line as any empty input.
         in_process_case{"empty_input_after_one_that_ended_in_a_cut_piece",
-                        ":FF000000" + std::string(3000, 'A'), "", "", failure::no_record, 0, 0,
-                        std::nullopt},
+                        ":FF000000" + std::string(3000, 'A'), "", "", input_failure::no_record, 0,
+                        0, std::nullopt},
         in_process_case{"line_numbers_after_one_that_ended_in_a_cut_piece",
                         ":FF000000" + std::string(3000, 'A'), "",
-                        record(0xC000, 0, "AB") + "\n" + END_RECORD, failure::not_intel_hex, 2, 0,
-                        unpatched_image(0xC000, "AB")}),
+                        record(0xC000, 0, "AB") + "\n" + END_RECORD, input_failure::not_intel_hex,
+                        2, 0, unpatched_image(0xC000, "AB")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,7 +2,7 @@
 // the WAV read back by the tests' own decoder, and the tape name's rules.
 #include "cas_file.h"
 #include "fsk_decoder.h"
-#include "tape_file.h"
+#include "tape_blocks.h"
 #include "tape_name.h"
 #include "test_files.h"
 #include "wav_file.h"

@@ -1,16 +1,12 @@
-// The load-image file that MSX-BASIC's BLOAD reads: a type byte, the start, end and
-// execution addresses as little-endian words, then the data bytes; and the buffered
-// output it is written through.
+// The output file, written through one buffer, and the steps that open it: whether the
+// name may be written over, and whether the file can go back to an earlier offset.
 #pragma once
 
-#include "outcome.h"
+#include "file_refusal.h"
 
 #include <cstddef>
 #include <cstdint>
 
-constexpr unsigned char LOAD_IMAGE_TYPE = 0xFE;
-constexpr long END_ADDRESS_OFFSET = 3;
-constexpr std::size_t HEADER_SIZE = 7;
 constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{64} * 1024;
 
 // An output file written through one buffer. `failed` sticks once a write has failed,
@@ -36,6 +32,10 @@ bool holds_intel_hex(const char *path);
 // Creates the file or truncates it; "-" is the standard output. False, with errno set,
 // when it cannot.
 bool open_output(output_file &output, const char *path);
+
+// Opens the output by name, unless it holds Intel HEX; false, with the refusal filled
+// in, when it does or cannot be opened.
+bool open_output_file(output_file &output, const char *path, file_refusal &refused);
 
 // Whether the output can go back to the start of the image once the data is written:
 // not a pipe, a terminal or a socket, and not opened for appending, where every write
@@ -64,14 +64,9 @@ inline void put_word(output_file &output, std::uint16_t word) {
   output.data[output.filled++] = static_cast<unsigned char>(word >> 8);
 }
 
-// The header: the type byte, then the start, end and execution addresses. Returns false
-// once a write to the output has failed.
-bool write_header(output_file &output, std::uint16_t start_address, std::uint16_t end_address,
-                  std::uint16_t exec_address);
-
 // A write to the output failed: the failure of the run, with the system's reason.
-inline bool write_failed(outcome &result, const output_file &output) {
-  result.status = failure::write_error;
+inline bool write_failed(file_refusal &result, const output_file &output) {
+  result.status = file_failure::write_error;
   result.error = output.error;
   return false;
 }

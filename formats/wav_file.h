@@ -4,8 +4,9 @@
 // frequencies are doubled.
 #pragma once
 
+#include "finished_image.h"
 #include "output_file.h"
-#include "whole_image.h"
+#include "tape_name.h"
 
 #include <cstdint>
 

@@ -3,8 +3,9 @@
 // multiple of 8.
 #pragma once
 
+#include "finished_image.h"
 #include "output_file.h"
-#include "whole_image.h"
+#include "tape_name.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The output file: one buffer over a file descriptor, written out when full and at the
-// close, and the header that every load image starts with.
+// close.
 #include "output_file.h"
 
 #include "file_name.h"
@@ -60,6 +60,21 @@ bool open_output(output_file &output, const char *path) {
   return output.fd >= 0;
 }
 
+bool open_output_file(output_file &output, const char *path, file_refusal &refused) {
+  // An Intel HEX file in the output's place is more likely an input given in the wrong
+  // place than an image to replace.
+  if (holds_intel_hex(path)) {
+    refused.status = file_failure::output_holds_hex;
+    return false;
+  }
+  if (!open_output(output, path)) {
+    refused.status = file_failure::output_open;
+    refused.error = errno;
+    return false;
+  }
+  return true;
+}
+
 bool can_go_back(output_file &output) {
   output.origin = static_cast<long>(::lseek(output.fd, 0, SEEK_CUR));
   if (output.origin < 0) {
@@ -85,17 +100,6 @@ bool close_output(output_file &output) {
     output.error = errno;
   output.fd = -1;
   return flushed && closed;
-}
-
-bool write_header(output_file &output, std::uint16_t start_address, std::uint16_t end_address,
-                  std::uint16_t exec_address) {
-  if (!reserve(output, HEADER_SIZE))
-    return false;
-  output.data[output.filled++] = LOAD_IMAGE_TYPE;
-  put_word(output, start_address);
-  put_word(output, end_address);
-  put_word(output, exec_address);
-  return true;
 }
 
 bool write_bytes(output_file &output, const unsigned char *bytes, std::size_t size) {

@@ -1,16 +1,15 @@
 // The --place image: a map of the bytes placed, one bit a byte, so that a record that
 // lands where nothing was before goes straight into memory after one look at the map,
 // and only one that lands on placed bytes is compared byte by byte.
-#include "placed_image.h"
+#include "placed_run.h"
 
 #include "hex_digits.h"
-#include "same_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-void clear_placed_image(placed_image &image) {
+void clear_placed_memory(placed_memory &image) {
   if (image.placed) {
     std::memset(image.memory + image.lowest, 0, std::size_t{image.highest} - image.lowest + 1u);
     std::fill(image.written + image.lowest / 64, image.written + image.highest / 64 + 1, 0);
@@ -33,26 +32,26 @@ template <typename Visit> void for_each_word(unsigned from, unsigned last, Visit
   visit(last / 64, bits & ~std::uint64_t{0} >> (63 - last % 64));
 }
 
-bool any_placed(const placed_image &image, unsigned from, unsigned last) {
+bool any_placed(const placed_memory &image, unsigned from, unsigned last) {
   std::uint64_t seen = 0;
   for_each_word(from, last,
                 [&](unsigned word, std::uint64_t bits) { seen |= image.written[word] & bits; });
   return seen != 0;
 }
 
-void mark_placed(placed_image &image, unsigned from, unsigned last) {
+void mark_placed(placed_memory &image, unsigned from, unsigned last) {
   for_each_word(from, last,
                 [&](unsigned word, std::uint64_t bits) { image.written[word] |= bits; });
 }
 
-bool was_placed(const placed_image &image, unsigned address) {
+bool was_placed(const placed_memory &image, unsigned address) {
   return (image.written[address / 64] >> (address % 64) & 1) != 0;
 }
 
 // Bytes that land where some were placed before: each must be the byte already there.
 // Refuses the first that is not, in refused, and then places none. Out of line, so
 // that the common path does without its room on the stack.
-[[gnu::noinline]] place_result place_over(placed_image &image, unsigned address, const char *text,
+[[gnu::noinline]] place_result place_over(placed_memory &image, unsigned address, const char *text,
                                           unsigned count, place_refusal &refused,
                                           unsigned wanted_sum) {
   unsigned char bytes[255];
@@ -69,7 +68,7 @@ bool was_placed(const placed_image &image, unsigned address) {
 
 } // namespace
 
-place_result place_data_bytes(placed_image &image, std::uint32_t address, const char *text,
+place_result place_data_bytes(placed_memory &image, std::uint32_t address, const char *text,
                               unsigned count, place_refusal &refused, unsigned wanted_sum) {
   if (count == 0)
     return place_result::done;
@@ -110,24 +109,6 @@ place_result place_data_bytes(placed_image &image, std::uint32_t address, const 
   return place_result::done;
 }
 
-bool write_placed_image(output_file &output, const placed_image &image,
-                        std::uint16_t exec_address) {
-  if (!write_header(output, image.lowest, image.highest, exec_address))
-    return false;
-  const unsigned char *from = image.memory + image.lowest;
-  const unsigned char *end = image.memory + image.highest + 1;
-  while (from < end) {
-    const std::size_t piece =
-        std::min(static_cast<std::size_t>(end - from), OUTPUT_BUFFER_SIZE - output.filled);
-    std::memcpy(output.data + output.filled, from, piece);
-    output.filled += piece;
-    from += piece;
-    if (!reserve(output, 1))
-      return false;
-  }
-  return true;
-}
-
 bool extended_base(record_fields fields, const char *data, std::uint32_t &base) {
   if (fields.type != 2 && fields.type != 4)
     return true;
@@ -146,39 +127,27 @@ bool refuse_placement(place_result refusal, const place_refusal &refused, std::u
   // The digits come before what the record means: a byte beyond FFFF or over another
   // is refused only once all the record's digits are digits.
   if (refusal == place_result::not_hex || !data_holds(data, fields))
-    return refuse_data(result, data, fields);
-  result.status =
-      refusal == place_result::written_twice ? failure::written_twice : failure::beyond_ffff;
+    return refuse_data(result.input, data, fields);
+  result.image.status = refusal == place_result::written_twice ? image_failure::written_twice
+                                                               : image_failure::beyond_ffff;
   const std::uint64_t first = std::uint64_t{base} + fields.address;
-  result.placement.address = refused.address;
-  result.placement.byte = refused.byte;
-  result.placement.earlier_byte = refused.earlier_byte;
-  result.placement.first = first;
-  result.placement.last = first + fields.count - 1;
+  result.image.placement = {refused.address, first, first + fields.count - 1, refused.byte,
+                            refused.earlier_byte};
   return false;
 }
 
 bool finish_image(placed_run &run, outcome &result) {
-  if (!run.image.placed) {
-    result.status = failure::no_data;
+  const placed_memory &placed = run.memory;
+  if (!placed.placed) {
+    result.image.status = image_failure::no_data;
     return false;
   }
-  const placed_image &placed = run.image;
-  finished_image image;
+  finished_image &image = run.image;
   image.data = placed.memory + placed.lowest;
   image.size = std::size_t{placed.highest} - placed.lowest + 1u;
   image.start = placed.lowest;
   image.end = placed.highest;
   image.exec = run.exec_given ? run.exec_address : placed.lowest;
-  result.image = image_summary{image.start, image.end, image.exec, image.size};
-  return write_whole_image(run.input, run.output, run.output_name, run.request, image, result);
-}
-
-bool take_record(first_writer_search &search, record_fields fields, const char *, outcome &) {
-  const std::uint32_t first = search.base + fields.address;
-  if (search.address < first || search.address - first >= fields.count)
-    return true;
-  search.line = last_line(search.input);
-  // Found: the walk goes no further.
-  return false;
+  result.summary = image_summary{image.start, image.end, image.exec, image.size};
+  return true;
 }

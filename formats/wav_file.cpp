@@ -2,7 +2,7 @@
 // bytes, so that writing the data is one copy of a byte's samples per byte.
 #include "wav_file.h"
 
-#include "tape_file.h"
+#include "tape_blocks.h"
 
 #include <algorithm>
 #include <cstring>

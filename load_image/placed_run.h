@@ -1,14 +1,11 @@
 // The image under --place: each record's bytes at their own address in a 64 KiB memory,
-// which goes out whole once the input has been read; and the search of the input, after
-// a refusal, for the record that wrote a byte first.
+// which goes out whole once the input has been read.
 #pragma once
 
-#include "line_reader.h"
+#include "finished_image.h"
 #include "outcome.h"
-#include "output_file.h"
 #include "record_line.h"
 #include "record_walk.h"
-#include "whole_image.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +15,7 @@ constexpr std::size_t MEMORY_SIZE = std::size_t{1} << 16;
 // The 64 KiB of memory that records are placed into, each byte at its own address, and
 // which of its bytes were placed; the image is what lies from the lowest placed byte to
 // the highest, the holes between them 00. Kept in static storage: 72 KiB.
-struct placed_image {
+struct placed_memory {
   bool placed = false;
   std::uint16_t lowest = 0;
   std::uint16_t highest = 0;
@@ -27,7 +24,7 @@ struct placed_image {
 };
 
 // Empties the image for a new run; only what the last run placed needs clearing.
-void clear_placed_image(placed_image &image);
+void clear_placed_memory(placed_memory &image);
 
 enum class place_result { done, beyond_ffff, written_twice, not_hex };
 
@@ -42,12 +39,9 @@ struct place_refusal {
 // Places count bytes, decoded from the digit pairs at text, from address on. A byte may
 // land where one of the same value already is. A refusal is filled in on failure; when
 // a character of the digits is no hexadecimal digit, nothing is placed.
-place_result place_data_bytes(placed_image &image, std::uint32_t address, const char *text,
+place_result place_data_bytes(placed_memory &image, std::uint32_t address, const char *text,
                               unsigned count, place_refusal &refused,
                               unsigned wanted_sum = ANY_SUM);
-
-// Writes the whole load image of what was placed, which must be something.
-bool write_placed_image(output_file &output, const placed_image &image, std::uint16_t exec_address);
 
 // The upper address bits that an extended address record sets: type 02 a segment, type
 // 04 the upper 16 bits; other types leave base as it is. The value is the first two data
@@ -60,24 +54,19 @@ inline std::size_t value_digits(record_fields fields) {
   return fields.count >= 2 ? 4 : 2 * std::size_t{fields.count};
 }
 
-// The --place run: the output is opened only in finish_image, once the image is whole,
-// so that a refused input leaves no output file; the input, read through by then, is
-// closed first and gives its descriptor back.
+// The --place run: `image` is what it made, once the data is complete.
 struct placed_run {
-  placed_image &image;
-  input_file &input;
-  output_file &output;
-  const char *output_name;
-  const image_request &request;
+  placed_memory &memory;
   bool exec_given;
   std::uint16_t exec_address;
   std::uint32_t base = 0;
+  finished_image image;
 };
 
 inline bool take_address_record(placed_run &run, record_fields fields, const char *data,
                                 outcome &result) {
   return extended_base(fields, data, run.base) ||
-         refuse_data_digits(result, data - DATA_AT, value_digits(fields));
+         refuse_data_digits(result.input, data - DATA_AT, value_digits(fields));
 }
 
 // Fills in why a record could not be placed. Out of line: it runs once a run.
@@ -90,7 +79,7 @@ bool refuse_placement(place_result refusal, const place_refusal &refused, std::u
   const std::uint32_t first = run.base + fields.address;
   place_refusal refused;
   const place_result placed =
-      place_data_bytes(run.image, first, data, fields.count, refused, fields.wanted_sum);
+      place_data_bytes(run.memory, first, data, fields.count, refused, fields.wanted_sum);
   return placed == place_result::done ||
          refuse_placement(placed, refused, run.base, fields, data, result);
 }
@@ -101,30 +90,3 @@ inline bool take_first_record(placed_run &run, record_fields fields, const char 
 }
 
 bool finish_image(placed_run &run, outcome &result);
-
-// A second walk of the input, after a refusal of a byte written twice: the line of the
-// first record whose bytes cover the address (0 while none has), with the bases the
-// placed run used.
-struct first_writer_search {
-  const input_file &input;
-  std::uint32_t address;
-  std::uint32_t base = 0;
-  std::size_t line = 0;
-};
-
-inline bool take_address_record(first_writer_search &search, record_fields fields, const char *data,
-                                outcome &) {
-  return extended_base(fields, data, search.base);
-}
-
-bool take_record(first_writer_search &search, record_fields fields, const char *data,
-                 outcome &result);
-
-inline bool take_first_record(first_writer_search &search, record_fields fields, const char *data,
-                              outcome &result) {
-  return take_record(search, fields, data, result);
-}
-
-inline bool finish_image(first_writer_search &, outcome &) {
-  return true;
-}

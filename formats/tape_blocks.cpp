@@ -1,5 +1,5 @@
 // The blocks of a tape file, shared by the .cas writer and the WAV writer.
-#include "tape_file.h"
+#include "tape_blocks.h"
 
 #include <algorithm>
 #include <cstring>

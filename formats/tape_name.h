@@ -2,7 +2,9 @@
 // padded with spaces; given with --name, or taken from the output file's name.
 #pragma once
 
-#include "whole_image.h"
+#include <cstddef>
+
+constexpr std::size_t TAPE_NAME_SIZE = 6;
 
 enum class tape_name_fault {
   none,

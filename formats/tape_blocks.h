@@ -3,7 +3,8 @@
 // and the name; the data block the start, end and execution address, then the data.
 #pragma once
 
-#include "whole_image.h"
+#include "finished_image.h"
+#include "tape_name.h"
 
 #include <cstddef>
 

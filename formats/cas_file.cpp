@@ -1,7 +1,7 @@
 // The .cas writer: the two blocks of a binary file, each behind its marker.
 #include "cas_file.h"
 
-#include "tape_file.h"
+#include "tape_blocks.h"
 
 #include <cstring>
 

@@ -1,0 +1,18 @@
+// How a file as a whole failed: it could not be opened, it must not be written over, or
+// a write, a close or the step back into it failed; with the system's errno.
+#pragma once
+
+enum class file_failure {
+  none,
+  input_open,
+  output_open,
+  output_holds_hex, // the output is a file of Intel HEX text, perhaps an input
+  same_file,        // the output names the input file itself
+  write_error,
+  seek_error // the output cannot go back to its end address
+};
+
+struct file_refusal {
+  file_failure status = file_failure::none;
+  int error = 0;
+};

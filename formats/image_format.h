@@ -1,0 +1,26 @@
+// The formats an image is laid out in, and the one place that picks the format's writer:
+// the load image, a .cas or a WAV.
+#pragma once
+
+#include "finished_image.h"
+#include "format_refusal.h"
+#include "output_file.h"
+#include "tape_name.h"
+
+enum class image_format { bload, cas, wav };
+
+// How the image is to be written: the format, and for a tape the name in its file
+// header block (padded with spaces) and, for a WAV, the baud rate, 1200 or 2400.
+struct image_request {
+  image_format format = image_format::bload;
+  char name[TAPE_NAME_SIZE] = {' ', ' ', ' ', ' ', ' ', ' '};
+  unsigned baud = 1200;
+};
+
+// Refuses an image that the format cannot hold (a .cas whose data holds the block
+// marker); false, with the refusal filled in.
+bool check_image(const image_request &request, const finished_image &image,
+                 format_refusal &refused);
+
+// Writes the image in the asked format through output; false once a write has failed.
+bool write_image(output_file &output, const image_request &request, const finished_image &image);

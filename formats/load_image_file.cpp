@@ -1,0 +1,38 @@
+// The load image's header, written first, and the end address filled in after the data.
+#include "load_image_file.h"
+
+#include <cerrno>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+bool write_header(output_file &output, std::uint16_t start_address, std::uint16_t end_address,
+                  std::uint16_t exec_address) {
+  if (!reserve(output, HEADER_SIZE))
+    return false;
+  output.data[output.filled++] = LOAD_IMAGE_TYPE;
+  put_word(output, start_address);
+  put_word(output, end_address);
+  put_word(output, exec_address);
+  return true;
+}
+
+bool write_load_image(output_file &output, const finished_image &image) {
+  return write_header(output, image.start, image.end, image.exec) &&
+         write_bytes(output, image.data, image.size);
+}
+
+patch_result patch_end_address(output_file &output, std::uint16_t &current_address) {
+  current_address = static_cast<std::uint16_t>(current_address - 1);
+  if (!flush_output(output))
+    return patch_result::write_failed;
+  // Only a failure counts: some devices (/dev/null) take the seek but report offset 0.
+  if (::lseek(output.fd, output.origin + END_ADDRESS_OFFSET, SEEK_SET) < 0) {
+    output.error = errno;
+    return patch_result::seek_failed;
+  }
+  put_word(output, current_address);
+  return patch_result::done;
+}

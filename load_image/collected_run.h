@@ -1,0 +1,39 @@
+// The default mode's image collected in memory: the records follow one another as in
+// the streamed image, but their bytes are kept until the input has been read, for an
+// output that is written in one go (a tape file, whose WAV header depends on them all).
+#pragma once
+
+#include "finished_image.h"
+#include "outcome.h"
+#include "record_line.h"
+#include "records_in_order.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The most data the image holds: every address once.
+constexpr std::size_t COLLECTED_DATA_LIMIT = std::size_t{1} << 16;
+
+// The run: memory holds COLLECTED_DATA_LIMIT bytes, the data from the start address on;
+// `image` is what it made, once the data is complete.
+struct collected_run {
+  unsigned char *memory;
+  addresses_in_order addresses;
+  std::size_t size = 0;
+  finished_image image;
+};
+
+// Address records carry no bytes here, as in the streamed image; their digits are not
+// read.
+inline bool take_address_record(collected_run &, record_fields, const char *, outcome &) {
+  return true;
+}
+
+// The first record's address is the image's; its count is never a stop, even when 0.
+bool take_first_record(collected_run &run, record_fields fields, const char *data, outcome &result);
+
+// A later record: its digits, then its address (where the bytes before it end), then
+// the room in memory are checked, in that order, as the streamed image checks them.
+bool take_record(collected_run &run, record_fields fields, const char *data, outcome &result);
+
+bool finish_image(collected_run &run, outcome &result);

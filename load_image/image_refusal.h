@@ -1,0 +1,42 @@
+// Why the records make no image: a record elsewhere than where the bytes before it end,
+// a byte beyond FFFF or over another of a different value, no byte at all, more data
+// than a tape holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum class image_failure {
+  none,
+  gap,           // default mode: a record elsewhere than where the bytes before it end
+  beyond_ffff,   // --place: a byte above FFFF
+  written_twice, // --place: a byte over an earlier one of another value
+  no_data,       // --place: no record wrote a byte
+  too_long       // default mode, a tape: the data run beyond 64 KiB
+};
+
+// gap: the record's address and where the bytes before it end.
+struct gap_refusal {
+  std::uint16_t address = 0;
+  std::uint16_t expected = 0;
+};
+
+// beyond_ffff: the first byte refused, and the record's first and last address with the
+// base added, which may lie past 32 bits. written_twice: the byte's address, its value,
+// the one placed there before, and the line of the record that placed it (0 when the
+// input could not be read again to find it).
+struct placement_refusal {
+  std::uint32_t address = 0;
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  unsigned byte = 0;
+  unsigned earlier_byte = 0;
+  std::size_t earlier_line = 0;
+};
+
+struct image_refusal {
+  image_failure status = image_failure::none;
+  gap_refusal gap;             // gap
+  placement_refusal placement; // beyond_ffff, written_twice
+  std::size_t size = 0;        // too_long: how many bytes the data would reach
+};

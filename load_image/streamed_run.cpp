@@ -1,0 +1,80 @@
+// The default mode's image streamed: the header at the first record, the data bytes the
+// moment they are decoded, and one step back at the end to fill in the end address.
+#include "streamed_run.h"
+
+#include "hex_digits.h"
+#include "load_image_file.h"
+#include "record_walk.h"
+#include "same_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+bool put_data_bytes(const char *text, output_file &output, unsigned count,
+                    std::uint16_t &current_address, unsigned wanted_sum) {
+  if (!reserve(output, count))
+    return false;
+  // Reserving may have written the buffer out: the bytes go where it now ends.
+  unsigned char *to = output.data + output.filled;
+  if (!(wanted_sum == ANY_SUM ? hex_bytes(text, to, count)
+                              : hex_bytes(text, to, count, wanted_sum)))
+    return false;
+  output.filled += count;
+  current_address = static_cast<std::uint16_t>(current_address + count);
+  return true;
+}
+
+namespace {
+
+bool seek_failed(file_refusal &result, int error) {
+  result.status = file_failure::seek_error;
+  result.error = error;
+  return false;
+}
+
+} // namespace
+
+bool take_first_record(streamed_run &run, record_fields fields, const char *data, outcome &result) {
+  unsigned char bytes[255];
+  if (!hex_bytes(data, bytes, fields.count, fields.wanted_sum))
+    return refuse_data(result.input, data, fields);
+  // The output must be able to go back for the end address: one that cannot is refused
+  // before a byte goes out.
+  if (!open_output_file(run.output, run.output_name, result.file))
+    return false;
+  if (!can_go_back(run.output))
+    return seek_failed(result.file, errno);
+  take_start(run.addresses, fields);
+  advance(run.addresses, fields.count);
+  if (!write_header(run.output, fields.address, fields.address, run.addresses.exec) ||
+      !reserve(run.output, fields.count))
+    return write_failed(result.file, run.output);
+  std::memcpy(run.output.data + run.output.filled, bytes, fields.count);
+  run.output.filled += fields.count;
+  return true;
+}
+
+bool refuse_record(streamed_run &run, record_fields fields, const char *data, outcome &result) {
+  if (run.output.failed)
+    return write_failed(result.file, run.output);
+  if (!data_holds(data, fields))
+    return refuse_data(result.input, data, fields);
+  return refuse_gap(result.image, run.addresses, fields);
+}
+
+bool finish_image(streamed_run &run, outcome &result) {
+  switch (patch_end_address(run.output, run.addresses.current)) {
+  case patch_result::done:
+    break;
+  case patch_result::write_failed:
+    return write_failed(result.file, run.output);
+  case patch_result::seek_failed:
+    return seek_failed(result.file, run.output.error);
+  }
+  // Everything before the end address's word has been written out by now.
+  const addresses_in_order &addresses = run.addresses;
+  result.summary = image_summary{addresses.start, addresses.current, addresses.exec,
+                                 run.output.flushed - HEADER_SIZE,
+                                 is_standard_output(run.output_name, run.output.fd)};
+  return true;
+}
