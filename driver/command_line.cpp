@@ -16,12 +16,13 @@ const char HELP_TEXT[] =
     "HEX_FILE may be - for standard input, OUTPUT_FILE - for standard output.\n"
     "\n"
     "  -p, --place      put each record's bytes at its own address, the holes 00\n"
-    "  -c, --check      check each record's checksum\n"
-    "  -x, --exec ADDR  set the execution address: 1 to 4 hexadecimal digits,\n"
-    "                   with or without 0x (the start address without it)\n"
+    "  -n, --no-check   take the records without checking their checksums\n"
+    "  -x, --exec ADDR  set the execution address: 1 to 4 hexadecimal digits, as\n"
+    "                   C000, 0xC000, C000h or &HC000 (the start address without it)\n"
     "  -f, --format FORMAT\n"
-    "                   write FORMAT: bload (a load image, the default), cas (a\n"
-    "                   tape file, for emulators) or wav (the tape's sound)\n"
+    "                   write FORMAT: bload (a load image), cas (a tape file, for\n"
+    "                   emulators) or wav (the tape's sound); without it, the\n"
+    "                   output's ending .cas or .wav, else bload\n"
     "      --name NAME  the tape's file name: 1 to 6 printable ASCII characters\n"
     "                   (without it, the output's name up to its first '.')\n"
     "      --baud RATE  the WAV's speed: 1200 (the default) or 2400\n"
@@ -38,6 +39,7 @@ constexpr int BAUD_OPTION = 258;
 const option LONG_OPTIONS[] = {
     {"place", no_argument, nullptr, 'p'},
     {"check", no_argument, nullptr, 'c'},
+    {"no-check", no_argument, nullptr, 'n'},
     {"exec", required_argument, nullptr, 'x'},
     {"format", required_argument, nullptr, 'f'},
     {"name", required_argument, nullptr, NAME_OPTION},
@@ -48,18 +50,30 @@ const option LONG_OPTIONS[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// 1 to 4 hexadecimal digits of either case, after an optional 0x.
+// 1 to 4 hexadecimal digits of either case, as C and the shells write them (0xC000),
+// as assemblers do (C000h, 0C000h: a leading 0 before a letter) or as BASIC does
+// (&HC000), or bare.
 bool parse_address(const char *text, std::uint16_t &address) {
-  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+  std::size_t length = std::strlen(text);
+  const bool prefixed = (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) ||
+                        (text[0] == '&' && (text[1] == 'h' || text[1] == 'H'));
+  if (prefixed) {
     text += 2;
-  const std::size_t length = std::strlen(text);
+    length -= 2;
+  } else if (length > 1 && (text[length - 1] == 'h' || text[length - 1] == 'H')) {
+    --length;
+    if (length == 5 && text[0] == '0') {
+      ++text;
+      --length;
+    }
+  }
   if (length < 1 || length > 4)
     return false;
   unsigned value = 0;
-  for (const char *ch = text; *ch; ++ch) {
-    if (!is_hex_digit(*ch))
+  for (std::size_t k = 0; k < length; ++k) {
+    if (!is_hex_digit(text[k]))
       return false;
-    value = value << 4 | hex_value(*ch);
+    value = value << 4 | hex_value(text[k]);
   }
   address = static_cast<std::uint16_t>(value);
   return true;
@@ -121,7 +135,8 @@ void refuse_option(command_line &line, char *words[]) {
     return refuse(line, "Option --name needs a name.", "", "\n");
   if (optopt == BAUD_OPTION)
     return refuse(line, "Option --baud needs a baud rate.", "", "\n");
-  if (optopt == 'p' || optopt == 'c' || optopt == 'v' || optopt == 'h' || optopt == VERSION_OPTION)
+  if (optopt == 'p' || optopt == 'c' || optopt == 'n' || optopt == 'v' || optopt == 'h' ||
+      optopt == VERSION_OPTION)
     return refuse(line, "Option --", long_name(optopt), " takes no value.\n");
   if (optopt == 0 && candidates_of(line, words[optind - 1]) > 1) {
     return refuse(line, line.ambiguity, "", "");
@@ -133,20 +148,6 @@ void refuse_option(command_line &line, char *words[]) {
   refuse(line, "Unknown option ", line.short_option, ".\n");
 }
 
-bool parse_format(const char *text, image_format &format) {
-  const struct {
-    const char *name;
-    image_format format;
-  } formats[] = {
-      {"bload", image_format::bload}, {"cas", image_format::cas}, {"wav", image_format::wav}};
-  for (const auto &known : formats)
-    if (std::strcmp(text, known.name) == 0) {
-      format = known.format;
-      return true;
-    }
-  return false;
-}
-
 // --baud's value: 1200 or 2400.
 bool take_baud(command_line &line, const char *text) {
   if (std::strcmp(text, "1200") != 0 && std::strcmp(text, "2400") != 0)
@@ -155,33 +156,85 @@ bool take_baud(command_line &line, const char *text) {
   return true;
 }
 
-// The rules that hold between the options, and the name a tape takes from the output's
-// name; checked once all the options are read, in whatever order they stood.
-void check_tape_options(command_line &line, bool name_given, bool baud_given) {
-  const image_format format = line.image.format;
-  if (baud_given && format != image_format::wav)
-    return refuse(line, "Option --baud is for --format wav.", "", "\n");
-  if (name_given && format == image_format::bload)
-    return refuse(line, "Option --name is for --format cas and wav.", "", "\n");
-  if (name_given || format == image_format::bload)
-    return;
+// The format: --format's, which the output's ending must not contradict, or else the
+// one its ending names; false, with the refusal, on a contradiction.
+bool take_format(command_line &line, bool format_given) {
+  image_format named = image_format::bload;
+  if (!format_of_name(line.output_name, named))
+    return true;
+  if (!format_given) {
+    line.image.format = named;
+    return true;
+  }
+  if (named == line.image.format)
+    return true;
+  std::snprintf(line.heading, sizeof line.heading, "Format %s does not match the output name ",
+                format_name(line.image.format));
+  refuse(line, line.heading, line.output_name, ".\n");
+  line.detail = {"", line.output_name,
+                 ": its ending asks for another format; name the output for the format, or "
+                 "leave --format out to write what its ending asks for.\n"};
+  return false;
+}
+
+// The name a tape takes from the output's name, in capitals, as BLOAD "CAS:NAME" is
+// typed.
+void take_tape_name_from_file(command_line &line) {
   const char *heading = "Can't take a tape name from the output file name.\n";
   switch (tape_name_from_file(line.output_name, line.image.name)) {
   case tape_name_fault::none:
   case tape_name_fault::too_long: // a file's name is cut, never too long
     return;
   case tape_name_fault::empty:
+  case tape_name_fault::spaces_only:
     return refuse(line, heading, line.output_name,
-                  ": the base name has no character before its first '.'; give the "
-                  "tape's name with --name.\n");
+                  ": the base name has no character but spaces before its first '.'; give "
+                  "the tape's name with --name.\n");
   case tape_name_fault::other_character:
     return refuse(line, heading, line.output_name,
                   ": the base name, up to its first '.' and cut to 6 characters, holds one "
                   "outside printable ASCII (20-7E); give the tape's name with --name.\n");
+  case tape_name_fault::quote:
+    return refuse(line, heading, line.output_name,
+                  ": the base name, up to its first '.' and cut to 6 characters, holds a '\"', "
+                  "which BASIC's quotes cannot hold; give the tape's name with --name.\n");
   case tape_name_fault::no_file_name:
     return refuse(line, heading, line.output_name,
                   ": standard output has no name; give the tape's name with --name.\n");
   }
+}
+
+// The rules that hold between the options, and the name a tape takes from the output's
+// name; checked once all the options are read, in whatever order they stood.
+void check_format_options(command_line &line, bool format_given, bool name_given, bool baud_given) {
+  if (!take_format(line, format_given))
+    return;
+  const image_format format = line.image.format;
+  if (baud_given && format != image_format::wav)
+    return refuse(line, "Option --baud is for --format wav.", "", "\n");
+  if (name_given && format == image_format::bload)
+    return refuse(line, "Option --name is for --format cas and wav.", "", "\n");
+  if (!name_given && format != image_format::bload)
+    take_tape_name_from_file(line);
+}
+
+// --name's value, taken as given.
+bool take_name(command_line &line, const char *text) {
+  switch (take_tape_name(text, line.image.name)) {
+  case tape_name_fault::none:
+    return true;
+  case tape_name_fault::quote:
+    return refused(line, "Tape name '", text,
+                   "' holds a '\"', which BASIC's quotes cannot hold.\n");
+  case tape_name_fault::spaces_only:
+    return refused(line, "Tape name '", text, "' has no character but spaces.\n");
+  case tape_name_fault::empty:
+  case tape_name_fault::too_long:
+  case tape_name_fault::other_character:
+  case tape_name_fault::no_file_name:
+    break;
+  }
+  return refused(line, "Tape name ", text, " is not 1 to 6 printable ASCII characters.\n");
 }
 
 } // namespace
@@ -190,6 +243,7 @@ namespace {
 
 // Which options that matter to the others were given.
 struct options_given {
+  bool format = false;
   bool name = false;
   bool baud = false;
 };
@@ -201,26 +255,27 @@ bool take_option(command_line &line, int option, options_given &given, char *wor
   case 'p':
     line.place = true;
     return true;
-  case 'c':
-    line.check = true;
+  case 'c': // checksums are checked without it; taken for the scripts that give it
+    return true;
+  case 'n':
+    line.no_check = true;
     return true;
   case 'v':
     line.verbose = true;
     return true;
   case 'x':
     if (!parse_address(optarg, line.exec_address))
-      return refused(line, "Execution address ", optarg, " is not 1 to 4 hexadecimal digits.\n");
+      return refused(line, "Execution address '", optarg, "' is not 1 to 4 hexadecimal digits.\n");
     line.exec_given = true;
     return true;
   case 'f':
-    if (!parse_format(optarg, line.image.format))
+    if (!format_named(optarg, line.image.format))
       return refused(line, "Format ", optarg, " is not bload, cas or wav.\n");
+    given.format = true;
     return true;
   case NAME_OPTION:
-    if (take_tape_name(optarg, line.image.name) != tape_name_fault::none)
-      return refused(line, "Tape name ", optarg, " is not 1 to 6 printable ASCII characters.\n");
     given.name = true;
-    return true;
+    return take_name(line, optarg);
   case BAUD_OPTION:
     given.baud = true;
     return take_baud(line, optarg);
@@ -243,7 +298,7 @@ void parse_command_line(int argc, char *words[], command_line &line) {
   // keeps getopt_long's own messages back: the refusals are this program's.
   optind = 0;
   options_given given;
-  for (int option; (option = getopt_long(argc, words, ":pcx:f:vh", LONG_OPTIONS, nullptr)) != -1;)
+  for (int option; (option = getopt_long(argc, words, ":pcnx:f:vh", LONG_OPTIONS, nullptr)) != -1;)
     if (!take_option(line, option, given, words))
       return;
   if (argc - optind != 2) {
@@ -253,5 +308,5 @@ void parse_command_line(int argc, char *words[], command_line &line) {
   }
   line.input_name = words[optind];
   line.output_name = words[optind + 1];
-  check_tape_options(line, given.name, given.baud);
+  check_format_options(line, given.format, given.name, given.baud);
 }

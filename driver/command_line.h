@@ -20,11 +20,13 @@ struct refusal {
 struct command_line {
   request asked = request::convert;
   refusal message;
+  refusal detail;                   // a second line, where a refusal has one
+  char heading[96] = {};            // a refusal's first line made for it
   char short_option[3] = {};        // an unknown short option, as "-z", for the message
   char ambiguity[256] = {};         // an ambiguous option's refusal, naming what it could be
   const char *extra_name = nullptr; // the first name after the two files
   bool place = false;
-  bool check = false;
+  bool no_check = false;
   bool verbose = false;
   bool exec_given = false;
   std::uint16_t exec_address = 0;

@@ -29,13 +29,13 @@ outcome failed(file_failure status, int error = 0) {
   return result;
 }
 
-// One walk over the input in the mode given, with the checksum test of --check only
-// when it is asked for.
+// One walk over the input in the mode given, with the checksum test unless --no-check
+// turns it off.
 template <typename Mode>
 bool walk_input(const command_line &line, char *line_buffer, Mode &mode, outcome &result) {
-  if (line.check)
-    return walk_records<true>(input_stream, line_buffer, mode, result);
-  return walk_records(input_stream, line_buffer, mode, result);
+  if (line.no_check)
+    return walk_records<false>(input_stream, line_buffer, mode, result);
+  return walk_records<true>(input_stream, line_buffer, mode, result);
 }
 
 // The end of a run that holds its image in memory: the format's refusals, the input

@@ -6,6 +6,8 @@
 
 #include "message.h"
 #include "tape_blocks.h"
+#include "tape_name.h"
+#include "wav_file.h"
 
 #include <cinttypes>
 #include <cstring>
@@ -72,6 +74,18 @@ const char *plural(std::size_t number) {
   return number == 1 ? "" : "s";
 }
 
+// Why a record's count does not fit its type.
+reason type_count_reason(std::size_t line, const line_refusal &refused) {
+  if (refused.type == 1)
+    return where_and_why(line,
+                         "an end-of-file record (type 01) holds no data, and this one's byte "
+                         "count is %02X",
+                         refused.count);
+  return where_and_why(
+      line, "a record of type %02X holds %u bytes, and this one's byte count is %02X", refused.type,
+      refused.type == 2 || refused.type == 4 ? 2u : 4u, refused.count);
+}
+
 // Why a line is no record line.
 reason line_reason(std::size_t line, const line_refusal &refused) {
   switch (refused.fault) {
@@ -108,9 +122,16 @@ reason line_reason(std::size_t line, const line_refusal &refused) {
                          "line, as when lines end in a carriage return alone");
   case line_fault::no_checksum:
     return where_and_why(line,
-                         "the record holds %zu characters, and its two checksum digits, which "
-                         "--check reads, would end at column %zu",
+                         "the record holds %zu characters, and its two checksum digits would "
+                         "end at column %zu; --no-check takes the file as it is",
                          refused.length, record_length(refused.count) + 2);
+  case line_fault::unknown_type:
+    return where_and_why(line,
+                         "the record type is %02X, and Intel HEX has types 00 (data), 01 (end "
+                         "of file), 02 and 04 (extended address) and 03 and 05 (start address)",
+                         refused.type);
+  case line_fault::wrong_type_count:
+    return type_count_reason(line, refused);
   }
   return where_and_why(line, "%s", "");
 }
@@ -197,7 +218,9 @@ reason input_reason(const input_refusal &refused, std::size_t line) {
                          "the input ends after this line, and its records are all address "
                          "records, without data");
   case input_failure::checksum:
-    return where_and_why(line, "the record's checksum is %02X, where its bytes ask for %02X",
+    return where_and_why(line,
+                         "the record's checksum is %02X, where its bytes ask for %02X; "
+                         "--no-check takes the file as it is",
                          refused.checksum.found, refused.checksum.expected);
   case input_failure::read_error:
     return where_and_why(0, "%s", std::strerror(refused.error));
@@ -217,13 +240,12 @@ reason image_reason(const image_refusal &refused, std::size_t line) {
                          unsigned{refused.gap.address}, unsigned{refused.gap.expected});
   case image_failure::beyond_ffff:
     return where_and_why(line,
-                         "the record's bytes, with the base added, run from %04" PRIX64
-                         " to %04" PRIX64 ", above FFFF, where a load image ends",
+                         "the record's bytes%s run from %04" PRIX64 " to %04" PRIX64
+                         ", above FFFF, where a load image ends",
+                         refused.placement.based ? ", with the base added," : "",
                          refused.placement.first, refused.placement.last);
   case image_failure::written_twice:
     return written_twice_reason(line, refused.placement);
-  case image_failure::too_long:
-    return where_and_why(line, "with this record the data would reach %zu bytes", refused.size);
   case image_failure::no_data:
   case image_failure::none:
     break;
@@ -292,8 +314,6 @@ void put_image_first_line(const image_refusal &refused, std::FILE *messages) {
     std::snprintf(text, sizeof text, "Address %04X is written twice with different bytes.\n",
                   unsigned{refused.placement.address});
     return put_message(messages, text);
-  case image_failure::too_long:
-    return put_message(messages, "The image is longer than the 65536 bytes a tape file holds.\n");
   case image_failure::none:
     return;
   }
@@ -324,6 +344,26 @@ void put_failure(const outcome &result, const command_line &line, std::FILE *mes
     return put_message(messages, "", line.input_name, image_reason(result.image, result.line).text);
   }
   put_format_failure(result, line, messages);
+}
+
+// What --verbose says beyond the addresses: the filler under --place, and a tape's name,
+// with a WAV's speed and playing time. Returns the characters written.
+int put_details(char *text, std::size_t size, const image_summary &image,
+                const command_line &line) {
+  int used = 0;
+  if (image.placed)
+    used += std::snprintf(text, size, "; %" PRIu64 " byte%s of filler, which no record wrote",
+                          image.filler_bytes, plural(image.filler_bytes));
+  const image_request &request = line.image;
+  if (request.format == image_format::bload)
+    return used;
+  const int name_length = static_cast<int>(tape_name_length(request.name));
+  used += std::snprintf(text + used, size - static_cast<std::size_t>(used), "; tape name %.*s",
+                        name_length, request.name);
+  if (request.format == image_format::wav)
+    used += std::snprintf(text + used, size - static_cast<std::size_t>(used), ", %u baud, %.1f s",
+                          request.baud, wav_seconds(image.data_bytes, request.baud));
+  return used;
 }
 
 // An answer on standard output; one that cannot be written out is a failure.
@@ -359,6 +399,8 @@ int answer_request(const command_line &line, std::FILE *answers, std::FILE *mess
     break;
   }
   put_message(messages, line.message.text, line.message.variable, line.message.rest);
+  if (*line.detail.variable)
+    put_message(messages, line.detail.text, line.detail.variable, line.detail.rest);
   return 1;
 }
 
@@ -371,10 +413,12 @@ int report(const outcome &result, const command_line &line, std::FILE *answers,
   if (!line.verbose)
     return 0;
   const image_summary &image = result.summary;
-  char text[128];
-  std::snprintf(text, sizeof text, ": %04X-%04X, %" PRIu64 " byte%s, run at %04X\n",
-                unsigned{image.start}, unsigned{image.end}, image.data_bytes,
-                image.data_bytes == 1 ? "" : "s", unsigned{image.exec});
+  char text[256];
+  int used = std::snprintf(text, sizeof text, ": %04X-%04X, %" PRIu64 " byte%s, run at %04X",
+                           unsigned{image.start}, unsigned{image.end}, image.data_bytes,
+                           plural(image.data_bytes), unsigned{image.exec});
+  used += put_details(text + used, sizeof text - static_cast<std::size_t>(used), image, line);
+  std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used), "\n");
   // An image on standard output keeps its bytes to itself.
   return answer(image.on_standard_output ? messages : answers, messages, "", line.output_name,
                 text);

@@ -6,6 +6,63 @@
 #include "tape_blocks.h"
 #include "wav_file.h"
 
+#include <cstring>
+
+namespace {
+
+// Each format's name and the ending of the file names that ask for it.
+struct known_format {
+  image_format format;
+  const char *name;
+  const char *ending;
+};
+
+constexpr known_format FORMATS[] = {{image_format::bload, "bload", nullptr},
+                                    {image_format::cas, "cas", ".cas"},
+                                    {image_format::wav, "wav", ".wav"}};
+
+char lower(char ch) {
+  return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+// Whether text and lower_case are the same letters, whatever the case of text's.
+bool same_letters(const char *text, const char *lower_case) {
+  for (; *text && *lower_case; ++text, ++lower_case)
+    if (lower(*text) != *lower_case)
+      return false;
+  return *text == *lower_case;
+}
+
+} // namespace
+
+const char *format_name(image_format format) {
+  for (const auto &known : FORMATS)
+    if (known.format == format)
+      return known.name;
+  return "";
+}
+
+bool format_named(const char *text, image_format &format) {
+  for (const auto &known : FORMATS)
+    if (same_letters(text, known.name)) {
+      format = known.format;
+      return true;
+    }
+  return false;
+}
+
+bool format_of_name(const char *path, image_format &format) {
+  const std::size_t length = std::strlen(path);
+  for (const auto &known : FORMATS) {
+    const std::size_t ending = known.ending ? std::strlen(known.ending) : 0;
+    if (ending && length >= ending && same_letters(path + length - ending, known.ending)) {
+      format = known.format;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool check_image(const image_request &request, const finished_image &image,
                  format_refusal &refused) {
   if (request.format != image_format::cas)

@@ -17,6 +17,16 @@ struct image_request {
   unsigned baud = 1200;
 };
 
+// The format's name, as --format takes it and messages name it.
+const char *format_name(image_format format);
+
+// The format named text, in any case; false when none is.
+bool format_named(const char *text, image_format &format);
+
+// The format an output file's name asks for by its ending (".cas", ".wav"), in any
+// case; false when its ending names none.
+bool format_of_name(const char *path, image_format &format);
+
 // Refuses an image that the format cannot hold (a .cas whose data holds the block
 // marker); false, with the refusal filled in.
 bool check_image(const image_request &request, const finished_image &image,

@@ -24,8 +24,7 @@ bool write_load_image(output_file &output, const finished_image &image) {
          write_bytes(output, image.data, image.size);
 }
 
-patch_result patch_end_address(output_file &output, std::uint16_t &current_address) {
-  current_address = static_cast<std::uint16_t>(current_address - 1);
+patch_result patch_end_address(output_file &output, std::uint16_t end_address) {
   if (!flush_output(output))
     return patch_result::write_failed;
   // Only a failure counts: some devices (/dev/null) take the seek but report offset 0.
@@ -33,6 +32,6 @@ patch_result patch_end_address(output_file &output, std::uint16_t &current_addre
     output.error = errno;
     return patch_result::seek_failed;
   }
-  put_word(output, current_address);
+  put_word(output, end_address);
   return patch_result::done;
 }

@@ -22,7 +22,7 @@ bool write_load_image(output_file &output, const finished_image &image);
 
 enum class patch_result { done, write_failed, seek_failed };
 
-// For an image written as it was read, its header first: makes current_address the end
-// address (one less) and writes it over the placeholder, after writing out everything
-// before it. The word itself goes out at close_output.
-patch_result patch_end_address(output_file &output, std::uint16_t &current_address);
+// For an image written as it was read, its header first: writes the end address over
+// the placeholder, after writing out everything before it. The word itself goes out at
+// close_output.
+patch_result patch_end_address(output_file &output, std::uint16_t end_address);

@@ -133,6 +133,10 @@ std::uint64_t wav_file_size(std::size_t size, unsigned baud) {
   return WAV_HEADER_SIZE + data_chunk_size(size, baud);
 }
 
+double wav_seconds(std::size_t size, unsigned baud) {
+  return static_cast<double>(data_chunk_size(size, baud)) / WAV_SAMPLE_RATE;
+}
+
 bool write_wav(output_file &output, const char (&name)[TAPE_NAME_SIZE], const finished_image &image,
                unsigned baud) {
   make_table(baud);

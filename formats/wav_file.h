@@ -35,6 +35,9 @@ constexpr std::size_t bit_samples(unsigned baud) {
 // The WAV file's size, header included, for size data bytes at baud.
 std::uint64_t wav_file_size(std::size_t size, unsigned baud);
 
+// How long the WAV plays, in seconds.
+double wav_seconds(std::size_t size, unsigned baud);
+
 // Writes the binary file of the image, named name, at baud (1200 or 2400); false once a
 // write has failed.
 bool write_wav(output_file &output, const char (&name)[TAPE_NAME_SIZE], const finished_image &image,

@@ -69,3 +69,13 @@ bool data_holds(const char *data, record_fields fields) {
     sum += hex_byte(data + 2 * k);
   return fields.wanted_sum == ANY_SUM || (sum & 0xFF) == fields.wanted_sum;
 }
+
+bool extended_base(record_fields fields, const char *data, std::uint32_t &base) {
+  if (fields.type != 2 && fields.type != 4)
+    return true;
+  if (first_non_digit(data, VALUE_DIGITS) < VALUE_DIGITS)
+    return false;
+  const std::uint32_t value = hex_word(data);
+  base = fields.type == 2 ? value << 4 : value << 16;
+  return true;
+}

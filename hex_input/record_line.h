@@ -69,6 +69,15 @@ inline bool is_address_record(record_fields fields) {
   return fields.type >= 2 && fields.type <= 5;
 }
 
+// The digits of an extended address record's value: its two data bytes.
+constexpr std::size_t VALUE_DIGITS = 4;
+
+// The upper address bits that an extended address record sets: type 02 a segment, type
+// 04 the upper 16 bits; other types leave base as it is. The value is the record's two
+// data bytes, high byte first (the record types' rules give it those two). False, with
+// base untouched, when a digit of the value is no hexadecimal digit.
+bool extended_base(record_fields fields, const char *data, std::uint32_t &base);
+
 // Reads the record's checksum, under --check: false when its two digits are not there
 // after the data, or are no digits; else fields.wanted_sum becomes what the data bytes
 // must sum to, which the data's decoding checks. Inline: it runs on every line.
@@ -82,6 +91,19 @@ inline bool is_address_record(record_fields fields) {
                        fields.type - checksum) &
                       0xFF;
   return holds_no_digit_fault(checksum);
+}
+
+// is_record_line and take_checksum in one step, for the walk that checks checksums: the
+// checksum's two digits are digits, so a mark can stand only after them, and on nearly
+// every line nothing does. False when either would be.
+[[gnu::always_inline]] inline bool is_checked_record_line(const char *line, std::size_t length,
+                                                          record_fields &fields) {
+  if (line[0] != ':' || length < DATA_AT || !decode_record_fields(line, fields))
+    return false;
+  const std::size_t checksum_end = record_length(fields.count) + 2;
+  if (length < checksum_end || !take_checksum(line, length, fields))
+    return false;
+  return length == checksum_end || !holds_mark(line + checksum_end, line + length);
 }
 
 // Whether the record's data digits are digits and, under --check, sum as its checksum
@@ -105,7 +127,9 @@ enum class line_fault {
   not_a_digit,
   short_of_data,
   mark_after_data,
-  no_checksum
+  no_checksum,
+  unknown_type,    // a record type above 05
+  wrong_type_count // a type whose records hold a fixed number of bytes, and another count
 };
 
 // The field a character that is no hexadecimal digit stands in.
@@ -116,7 +140,8 @@ enum class digit_field { count, address, type, data, checksum };
 struct line_refusal {
   line_fault fault = line_fault::empty;
   std::size_t length = 0; // characters the line holds
-  unsigned count = 0;     // short_of_data, no_checksum: the byte count
+  unsigned count = 0;     // short_of_data, no_checksum, wrong_type_count: the byte count
+  unsigned type = 0;      // unknown_type, wrong_type_count: the record type
   char character = 0;     // not_a_digit: the character, its column from 1, its field
   std::size_t column = 0;
   digit_field field = digit_field::count;

@@ -46,10 +46,81 @@ bool refuse_data_digits(input_refusal &refused, const char *line, std::size_t di
 // or else, under --check, its checksum. Returns false, for the mode to pass on.
 bool refuse_data(input_refusal &refused, const char *data, record_fields fields);
 
+// Whether the record's type is one of Intel HEX's, with the count its type asks for:
+// data (00) of any count, the end of the file (01) of none, extended addresses (02,
+// 04) of 2 bytes, start addresses (03, 05) of 4.
+inline bool type_holds(record_fields fields) {
+  switch (fields.type) {
+  case 0:
+    return true;
+  case 1:
+    return fields.count == 0;
+  case 2:
+  case 4:
+    return fields.count == 2;
+  case 3:
+  case 5:
+    return fields.count == 4;
+  default:
+    return false;
+  }
+}
+
+// Fills in why the record's type or count breaks the rules of record types; the line
+// holds length characters.
+void refuse_type(input_refusal &refused, record_fields fields, std::size_t length);
+
+// The file's first line may begin with a UTF-8 byte order mark, as some editors write:
+// then it is taken out of the line, and true. Out of line: it runs only for a line that
+// is no record line.
+bool pass_over_byte_order_mark(char *line, std::size_t &length, const input_file &input);
+
 // A failure belongs to the line read last.
 template <typename Result> bool failed_at(Result &result, const input_file &input) {
   result.line = last_line(input);
   return false;
+}
+
+// Whether the line is a record line and, under CHECK_SUMS, carries its checksum digits.
+template <bool CHECK_SUMS>
+[[gnu::always_inline]] inline bool takes_record_line(const char *line, std::size_t length,
+                                                     record_fields &fields) {
+  return CHECK_SUMS ? is_checked_record_line(line, length, fields)
+                    : is_record_line(line, length, fields);
+}
+
+// Fills in why the line just read was refused: it is no record line, or, under
+// checked, its checksum digits are not there or no digits. Out of line, as above.
+void refuse_record_line(input_refusal &refused, const input_file &input, const char *line,
+                        std::size_t length, bool checked);
+
+// What the walk does with a record that is no data record with data.
+enum class other_record { to_mode, passed_over, failed };
+
+// An end of the data (a record of count 0, of type 00 or 01), an address record, which
+// goes to the image, or a record that breaks the record types' rules. Out of line:
+// such records are few, and the record loop keeps its registers for data records.
+template <bool CHECK_SUMS, typename Image, typename Result>
+[[gnu::noinline]] other_record take_other_record(const char *line, std::size_t length,
+                                                 record_fields fields, Result &result,
+                                                 Image &image) {
+  // The record that ends the data reaches no mode: its sum is looked at here. A mode
+  // reads an address record's data only as far as it needs, so under --check the walk
+  // checks all of it.
+  if (CHECK_SUMS && (fields.count == 0 || is_address_record(fields)) &&
+      !data_holds(line + DATA_AT, fields)) {
+    refuse_data(result.input, line + DATA_AT, fields);
+    return other_record::failed;
+  }
+  if (!type_holds(fields)) {
+    refuse_type(result.input, fields, length);
+    return other_record::failed;
+  }
+  if (!is_address_record(fields))
+    return other_record::to_mode;
+  if (!take_address_record(image, fields, line + DATA_AT, result))
+    return other_record::failed;
+  return other_record::passed_over;
 }
 
 // Reads up to the next record line that is not an address record, handing the address
@@ -70,28 +141,20 @@ template <bool CHECK_SUMS, typename Image, typename Result>
       }
       return false;
     }
-    if (!is_record_line(line_buffer, length, fields)) {
-      refuse_line(result.input, input, line_buffer, length);
+    if (!takes_record_line<CHECK_SUMS>(line_buffer, length, fields) &&
+        !(pass_over_byte_order_mark(line_buffer, length, input) &&
+          takes_record_line<CHECK_SUMS>(line_buffer, length, fields))) {
+      refuse_record_line(result.input, input, line_buffer, length, CHECK_SUMS);
       return failed_at(result, input);
     }
-    if (CHECK_SUMS && !take_checksum(line_buffer, length, fields)) {
-      refuse_checksum(result.input, line_buffer, length, fields);
-      return failed_at(result, input);
-    }
-    // The record that ends the data reaches no mode: its sum is looked at here.
-    if (CHECK_SUMS && fields.count == 0 && fields.wanted_sum != 0) {
-      refuse_data(result.input, line_buffer + DATA_AT, fields);
-      return failed_at(result, input);
-    }
-    if (!is_address_record(fields))
+    if (fields.type == 0 && fields.count != 0)
       return true;
-    // A mode reads an address record's data only as far as it needs, so under --check
-    // the walk checks all of it.
-    if (CHECK_SUMS && !data_holds(line_buffer + DATA_AT, fields)) {
-      refuse_data(result.input, line_buffer + DATA_AT, fields);
-      return failed_at(result, input);
-    }
-    if (!take_address_record(image, fields, line_buffer + DATA_AT, result)) {
+    switch (take_other_record<CHECK_SUMS>(line_buffer, length, fields, result, image)) {
+    case other_record::to_mode:
+      return true;
+    case other_record::passed_over:
+      break;
+    case other_record::failed:
       return failed_at(result, input);
     }
   }

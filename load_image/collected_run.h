@@ -12,7 +12,7 @@
 #include <cstdint>
 
 // The most data the image holds: every address once.
-constexpr std::size_t COLLECTED_DATA_LIMIT = std::size_t{1} << 16;
+constexpr std::size_t COLLECTED_DATA_LIMIT = ADDRESS_LIMIT;
 
 // The run: memory holds COLLECTED_DATA_LIMIT bytes, the data from the start address on;
 // `image` is what it made, once the data is complete.
@@ -23,17 +23,15 @@ struct collected_run {
   finished_image image;
 };
 
-// Address records carry no bytes here, as in the streamed image; their digits are not
-// read.
-inline bool take_address_record(collected_run &, record_fields, const char *, outcome &) {
-  return true;
-}
+// An extended address record's base goes to the records after it.
+bool take_address_record(collected_run &run, record_fields fields, const char *data,
+                         outcome &result);
 
 // The first record's address is the image's; its count is never a stop, even when 0.
 bool take_first_record(collected_run &run, record_fields fields, const char *data, outcome &result);
 
-// A later record: its digits, then its address (where the bytes before it end), then
-// the room in memory are checked, in that order, as the streamed image checks them.
+// A later record: its digits, then its address (where the bytes before it end, at or
+// below FFFF) are checked, in that order, as the streamed image checks them.
 bool take_record(collected_run &run, record_fields fields, const char *data, outcome &result);
 
 bool finish_image(collected_run &run, outcome &result);

@@ -1,6 +1,5 @@
 // Why the records make no image: a record elsewhere than where the bytes before it end,
-// a byte beyond FFFF or over another of a different value, no byte at all, more data
-// than a tape holds.
+// a byte beyond FFFF or over another of a different value, no byte at all.
 #pragma once
 
 #include <cstddef>
@@ -9,10 +8,9 @@
 enum class image_failure {
   none,
   gap,           // default mode: a record elsewhere than where the bytes before it end
-  beyond_ffff,   // --place: a byte above FFFF
+  beyond_ffff,   // a byte above FFFF
   written_twice, // --place: a byte over an earlier one of another value
-  no_data,       // --place: no record wrote a byte
-  too_long       // default mode, a tape: the data run beyond 64 KiB
+  no_data        // no record wrote a byte
 };
 
 // gap: the record's address and where the bytes before it end.
@@ -32,11 +30,11 @@ struct placement_refusal {
   unsigned byte = 0;
   unsigned earlier_byte = 0;
   std::size_t earlier_line = 0;
+  bool based = true; // beyond_ffff: whether a base was added to the record's address
 };
 
 struct image_refusal {
   image_failure status = image_failure::none;
   gap_refusal gap;             // gap
   placement_refusal placement; // beyond_ffff, written_twice
-  std::size_t size = 0;        // too_long: how many bytes the data would reach
 };

@@ -18,6 +18,8 @@ struct image_summary {
   std::uint16_t exec = 0;
   std::uint64_t data_bytes = 0;
   bool on_standard_output = false;
+  bool placed = false;            // under --place, where holes are filled
+  std::uint64_t filler_bytes = 0; // the data bytes that no record wrote
 };
 
 struct outcome {

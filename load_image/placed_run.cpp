@@ -109,17 +109,12 @@ place_result place_data_bytes(placed_memory &image, std::uint32_t address, const
   return place_result::done;
 }
 
-bool extended_base(record_fields fields, const char *data, std::uint32_t &base) {
-  if (fields.type != 2 && fields.type != 4)
-    return true;
-  const std::size_t digits = value_digits(fields);
-  if (first_non_digit(data, digits) < digits)
-    return false;
-  const unsigned value = fields.count >= 2   ? hex_word(data)
-                         : fields.count == 1 ? hex_byte(data) << 8
-                                             : 0;
-  base = fields.type == 2 ? std::uint32_t{value} << 4 : std::uint32_t{value} << 16;
-  return true;
+std::size_t placed_count(const placed_memory &image) {
+  std::size_t count = 0;
+  for_each_word(image.lowest, image.highest, [&](unsigned word, std::uint64_t bits) {
+    count += static_cast<std::size_t>(__builtin_popcountll(image.written[word] & bits));
+  });
+  return count;
 }
 
 bool refuse_placement(place_result refusal, const place_refusal &refused, std::uint32_t base,
@@ -149,5 +144,7 @@ bool finish_image(placed_run &run, outcome &result) {
   image.end = placed.highest;
   image.exec = run.exec_given ? run.exec_address : placed.lowest;
   result.summary = image_summary{image.start, image.end, image.exec, image.size};
+  result.summary.placed = true;
+  result.summary.filler_bytes = image.size - placed_count(placed);
   return true;
 }

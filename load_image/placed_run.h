@@ -43,17 +43,6 @@ place_result place_data_bytes(placed_memory &image, std::uint32_t address, const
                               unsigned count, place_refusal &refused,
                               unsigned wanted_sum = ANY_SUM);
 
-// The upper address bits that an extended address record sets: type 02 a segment, type
-// 04 the upper 16 bits; other types leave base as it is. The value is the first two data
-// bytes, high byte first; a byte the count does not cover reads 0. False, with base
-// untouched, when a digit of the value that the count covers is no hexadecimal digit.
-bool extended_base(record_fields fields, const char *data, std::uint32_t &base);
-
-// The number of value digits of an extended address record that its count covers.
-inline std::size_t value_digits(record_fields fields) {
-  return fields.count >= 2 ? 4 : 2 * std::size_t{fields.count};
-}
-
 // The --place run: `image` is what it made, once the data is complete.
 struct placed_run {
   placed_memory &memory;
@@ -66,7 +55,7 @@ struct placed_run {
 inline bool take_address_record(placed_run &run, record_fields fields, const char *data,
                                 outcome &result) {
   return extended_base(fields, data, run.base) ||
-         refuse_data_digits(result.input, data - DATA_AT, value_digits(fields));
+         refuse_data_digits(result.input, data - DATA_AT, VALUE_DIGITS);
 }
 
 // Fills in why a record could not be placed. Out of line: it runs once a run.
@@ -88,5 +77,8 @@ inline bool take_first_record(placed_run &run, record_fields fields, const char 
                               outcome &result) {
   return take_record(run, fields, data, result);
 }
+
+// The number of bytes placed; the image must hold some.
+std::size_t placed_count(const placed_memory &image);
 
 bool finish_image(placed_run &run, outcome &result);

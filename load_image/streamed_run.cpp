@@ -10,8 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-bool put_data_bytes(const char *text, output_file &output, unsigned count,
-                    std::uint16_t &current_address, unsigned wanted_sum) {
+bool put_data_bytes(const char *text, output_file &output, unsigned count, unsigned wanted_sum) {
   if (!reserve(output, count))
     return false;
   // Reserving may have written the buffer out: the bytes go where it now ends.
@@ -20,7 +19,6 @@ bool put_data_bytes(const char *text, output_file &output, unsigned count,
                               : hex_bytes(text, to, count, wanted_sum)))
     return false;
   output.filled += count;
-  current_address = static_cast<std::uint16_t>(current_address + count);
   return true;
 }
 
@@ -38,15 +36,17 @@ bool take_first_record(streamed_run &run, record_fields fields, const char *data
   unsigned char bytes[255];
   if (!hex_bytes(data, bytes, fields.count, fields.wanted_sum))
     return refuse_data(result.input, data, fields);
+  if (!take_start(run.addresses, fields))
+    return refuse_out_of_order(result.image, run.addresses, fields);
   // The output must be able to go back for the end address: one that cannot is refused
   // before a byte goes out.
   if (!open_output_file(run.output, run.output_name, result.file))
     return false;
   if (!can_go_back(run.output))
     return seek_failed(result.file, errno);
-  take_start(run.addresses, fields);
   advance(run.addresses, fields.count);
-  if (!write_header(run.output, fields.address, fields.address, run.addresses.exec) ||
+  const auto start = static_cast<std::uint16_t>(run.addresses.start);
+  if (!write_header(run.output, start, start, run.addresses.exec) ||
       !reserve(run.output, fields.count))
     return write_failed(result.file, run.output);
   std::memcpy(run.output.data + run.output.filled, bytes, fields.count);
@@ -54,16 +54,29 @@ bool take_first_record(streamed_run &run, record_fields fields, const char *data
   return true;
 }
 
-bool refuse_record(streamed_run &run, record_fields fields, const char *data, outcome &result) {
+bool refuse_record(streamed_run &run, const record_fields &fields, const char *data,
+                   outcome &result) {
   if (run.output.failed)
     return write_failed(result.file, run.output);
   if (!data_holds(data, fields))
     return refuse_data(result.input, data, fields);
-  return refuse_gap(result.image, run.addresses, fields);
+  return refuse_out_of_order(result.image, run.addresses, fields);
+}
+
+bool take_address_record(streamed_run &run, record_fields fields, const char *data,
+                         outcome &result) {
+  return take_base(run.addresses, fields, data) ||
+         refuse_data_digits(result.input, data - DATA_AT, VALUE_DIGITS);
 }
 
 bool finish_image(streamed_run &run, outcome &result) {
-  switch (patch_end_address(run.output, run.addresses.current)) {
+  const addresses_in_order &addresses = run.addresses;
+  if (current_address(addresses) == addresses.start) {
+    result.image.status = image_failure::no_data;
+    return false;
+  }
+  const std::uint16_t end = end_address(addresses);
+  switch (patch_end_address(run.output, end)) {
   case patch_result::done:
     break;
   case patch_result::write_failed:
@@ -72,8 +85,7 @@ bool finish_image(streamed_run &run, outcome &result) {
     return seek_failed(result.file, run.output.error);
   }
   // Everything before the end address's word has been written out by now.
-  const addresses_in_order &addresses = run.addresses;
-  result.summary = image_summary{addresses.start, addresses.current, addresses.exec,
+  result.summary = image_summary{static_cast<std::uint16_t>(addresses.start), end, addresses.exec,
                                  run.output.flushed - HEADER_SIZE,
                                  is_standard_output(run.output_name, run.output.fd)};
   return true;

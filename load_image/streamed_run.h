@@ -11,13 +11,12 @@
 
 #include <cstdint>
 
-// Decodes count bytes from the digit pairs at text and appends them, advancing
-// current_address by count (modulo 65536). Returns false once a write has failed
-// (output.failed is then set), or when a character of the digits is no hexadecimal
-// digit, or the bytes do not make wanted_sum (see hex_bytes); then nothing of this
-// record is appended.
+// Decodes count bytes from the digit pairs at text and appends them. Returns false once
+// a write has failed (output.failed is then set), or when a character of the digits is
+// no hexadecimal digit, or the bytes do not make wanted_sum (see hex_bytes); then
+// nothing of this record is appended.
 bool put_data_bytes(const char *text, output_file &output, unsigned count,
-                    std::uint16_t &current_address, unsigned wanted_sum = ANY_SUM);
+                    unsigned wanted_sum = ANY_SUM);
 
 struct streamed_run {
   output_file &output;
@@ -25,11 +24,9 @@ struct streamed_run {
   addresses_in_order addresses;
 };
 
-// Address records carry no bytes here, and their upper address bits go with them;
-// their data digits are not read.
-inline bool take_address_record(streamed_run &, record_fields, const char *, outcome &) {
-  return true;
-}
+// An extended address record's base goes to the records after it.
+bool take_address_record(streamed_run &run, record_fields fields, const char *data,
+                         outcome &result);
 
 // The first record's address is the image's; its count is never a stop, even when 0.
 // Opens the output, once the record's digits have been checked.
@@ -37,15 +34,18 @@ bool take_first_record(streamed_run &run, record_fields fields, const char *data
 
 // Why a later record was not appended, its digits looked at before its address. Out of
 // line: it runs once a run.
-bool refuse_record(streamed_run &run, record_fields fields, const char *data, outcome &result);
+bool refuse_record(streamed_run &run, const record_fields &fields, const char *data,
+                   outcome &result);
 
 // Inline: it runs once a record, inside the record loop.
 [[gnu::always_inline]] inline bool take_record(streamed_run &run, record_fields fields,
                                                const char *data, outcome &result) {
-  return (follows_on(run.addresses, fields) &&
-          put_data_bytes(data, run.output, fields.count, run.addresses.current,
-                         fields.wanted_sum)) ||
-         refuse_record(run, fields, data, result);
+  if (follows_on(run.addresses, fields) &&
+      put_data_bytes(data, run.output, fields.count, fields.wanted_sum)) {
+    advance(run.addresses, fields.count);
+    return true;
+  }
+  return refuse_record(run, fields, data, result);
 }
 
 // Fills in the end address; the caller then closes the output.

@@ -1,0 +1,29 @@
+// The refusal of a default-mode record that breaks the order of the records.
+#include "records_in_order.h"
+
+#include <algorithm>
+
+bool refuse_out_of_order(image_refusal &refused, const addresses_in_order &addresses,
+                         record_fields fields) {
+  const std::uint64_t first = std::uint64_t{addresses.base} + fields.address;
+  const std::uint32_t current = current_address(addresses);
+  // A record that would start beyond FFFF where the bytes before it end is refused for
+  // that, not as a gap: the image cannot go on there.
+  const bool beyond =
+      first == current ? fields.count > addresses.room : first > 0xFFFF || current > 0xFFFF;
+  if (!beyond) {
+    refused.status = image_failure::gap;
+    refused.gap = {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(current)};
+    return false;
+  }
+  // The bytes go where they would go in the image: after those before them.
+  const std::uint64_t at = current > 0xFFFF ? current : first;
+  refused.status = image_failure::beyond_ffff;
+  refused.placement = {};
+  refused.placement.address =
+      static_cast<std::uint32_t>(std::max<std::uint64_t>(at, ADDRESS_LIMIT));
+  refused.placement.first = at;
+  refused.placement.last = at + fields.count - 1;
+  refused.placement.based = addresses.base != 0;
+  return false;
+}
