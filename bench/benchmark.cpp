@@ -96,6 +96,10 @@ const tool TOOLS[] = {
        return std::vector<std::string>{"cat", reference_wav(out)};
      },
      true},
+    {"-n",
+     [](const std::string &p, const std::string &in, const std::string &out) {
+       return std::vector<std::string>{p, "--no-check", in, out};
+     }},
 };
 
 double median(std::vector<double> values) {
@@ -125,7 +129,7 @@ long long callgrind_instructions(const tool &measured, const std::string &pelmo,
   return -1;
 }
 
-enum tool_index { PELMO, PLACE, OBJCOPY, SREC_CAT, CAT, WAV, CAT_WAV };
+enum tool_index { PELMO, PLACE, OBJCOPY, SREC_CAT, CAT, WAV, CAT_WAV, NO_CHECK };
 
 // An input, the tools timed on it (the first is the one the others are held against),
 // and how many runs each.
@@ -150,8 +154,7 @@ int main(int argc, char *argv[]) {
     return 1;
   const std::string dir = pattern;
 
-  const std::vector<int> in_order = {PELMO, PLACE, OBJCOPY, SREC_CAT, CAT};
-  const std::vector<int> beyond_64_kib = {PELMO, OBJCOPY, SREC_CAT, CAT};
+  const std::vector<int> in_order = {PELMO, NO_CHECK, PLACE, OBJCOPY, SREC_CAT, CAT};
   const input inputs[] = {
       {"typical 48 KiB, 16-byte records, CR LF",
        {std::size_t{48} * 1024, 16, 0x4000, false, true},
@@ -161,11 +164,15 @@ int main(int argc, char *argv[]) {
        {std::size_t{60} * 1024, 16, 0x1000, false, false, true},
        {PLACE, OBJCOPY, SREC_CAT, CAT},
        runs * 30},
-      {"large 64 MiB, 16-byte records", {64u << 20, 16, 0, false, false}, beyond_64_kib, runs},
-      {"16 MiB, 255-byte records, lower case",
-       {16u << 20, 255, 0, true, false},
-       beyond_64_kib,
-       runs},
+      // A load image holds at most 64 KiB: all of memory.
+      {"all 64 KiB, 16-byte records",
+       {std::size_t{64} * 1024, 16, 0, false, false},
+       in_order,
+       runs * 20},
+      {"all 64 KiB, 255-byte records, lower case",
+       {std::size_t{64} * 1024, 255, 0, true, false},
+       in_order,
+       runs * 20},
       {"64 KiB as a 1200-baud WAV (29 MB)",
        {std::size_t{64} * 1024, 16, 0, false, false},
        {WAV, CAT_WAV},
@@ -207,19 +214,23 @@ int main(int argc, char *argv[]) {
   }
 
   const std::string hex = dir + "/in.hex";
-  make_hex_file(hex, {1u << 20, 16, 0, false, false});
+  make_hex_file(hex, {std::size_t{64} * 1024, 16, 0, false, false});
   const long long instructions =
       callgrind_instructions(TOOLS[PELMO], pelmo, hex, dir + "/out.bin", dir);
-  std::printf("\ncallgrind, 1 MiB image in 16-byte records (%ld input bytes): %lld instructions, "
+  std::printf("\ncallgrind, all 64 KiB in 16-byte records (%ld input bytes): %lld instructions, "
               "%.2f per input byte\n",
               file_size(hex), instructions, double(instructions) / double(file_size(hex)));
   make_hex_file(hex, inputs[0].shape);
   const long long in_order_default =
       callgrind_instructions(TOOLS[PELMO], pelmo, hex, dir + "/out.bin", dir);
+  const long long in_order_unchecked =
+      callgrind_instructions(TOOLS[NO_CHECK], pelmo, hex, dir + "/out.bin", dir);
   const long long in_order_placed =
       callgrind_instructions(TOOLS[PLACE], pelmo, hex, dir + "/out.bin", dir);
-  std::printf("callgrind, the typical image: %lld instructions, %lld under --place (%.2f times)\n",
-              in_order_default, in_order_placed,
+  std::printf("callgrind, the typical image: %lld instructions, %lld under --no-check (%.2f "
+              "times), %lld under --place (%.2f times)\n",
+              in_order_default, in_order_unchecked,
+              double(in_order_unchecked) / double(in_order_default), in_order_placed,
               double(in_order_placed) / double(in_order_default));
   std::filesystem::remove_all(dir);
   return 0;
