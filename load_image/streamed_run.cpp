@@ -15,8 +15,7 @@ bool put_data_bytes(const char *text, output_file &output, unsigned count, unsig
     return false;
   // Reserving may have written the buffer out: the bytes go where it now ends.
   unsigned char *to = output.data + output.filled;
-  if (!(wanted_sum == ANY_SUM ? hex_bytes(text, to, count)
-                              : hex_bytes(text, to, count, wanted_sum)))
+  if (!hex_bytes(text, to, count, wanted_sum))
     return false;
   output.filled += count;
   return true;
