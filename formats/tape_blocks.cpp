@@ -34,7 +34,8 @@ std::size_t find_block_marker(const finished_image &image) {
   const unsigned char *opening_end = opening + ADDRESS_WORDS_SIZE + taken;
   const unsigned char *found =
       std::search(opening_begin, opening_end, BLOCK_MARKER, BLOCK_MARKER + BLOCK_MARKER_SIZE);
-  if (found != opening_end && found < opening + ADDRESS_WORDS_SIZE)
+  // The opening is too short to hold a whole marker that begins in the data.
+  if (found != opening_end)
     return static_cast<std::size_t>(found - opening);
   if (image.size < BLOCK_MARKER_SIZE)
     return NO_MARKER;

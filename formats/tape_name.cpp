@@ -1,6 +1,7 @@
 // The tape name's rules, and the name a file's name gives.
 #include "tape_name.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -62,8 +63,7 @@ tape_name_fault tape_name_from_file(const char *path, char (&name)[TAPE_NAME_SIZ
   while (*end && *end != '.')
     ++end;
   // Cut first: only the characters that go on the tape need be printable.
-  if (static_cast<std::size_t>(end - base) > TAPE_NAME_SIZE)
-    end = base + TAPE_NAME_SIZE;
+  end = base + std::min(static_cast<std::size_t>(end - base), TAPE_NAME_SIZE);
   const tape_name_fault fault = take_characters(base, end, name);
   if (fault == tape_name_fault::none)
     for (char &ch : name)

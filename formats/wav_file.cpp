@@ -10,19 +10,18 @@
 namespace {
 
 constexpr std::size_t BITS_PER_BYTE = 11; // a start bit 0, 8 data bits, 2 stop bits 1
-constexpr std::size_t MAX_BYTE_SAMPLES = BITS_PER_BYTE * bit_samples(1200);
+// The slowest speed's bit, the longest.
+constexpr std::size_t MAX_BIT_SAMPLES = bit_samples(1200);
+constexpr std::size_t MAX_BYTE_SAMPLES = BITS_PER_BYTE * MAX_BIT_SAMPLES;
 
 std::size_t byte_samples(unsigned baud) {
   return BITS_PER_BYTE * bit_samples(baud);
 }
 
-// Each byte's samples at the baud rate the table was last made for. 110 KiB in static
-// storage, made again only when the rate changes.
-struct byte_table {
-  unsigned baud = 0;
-  unsigned char samples[256][MAX_BYTE_SAMPLES];
-};
-byte_table table;
+// Each byte's samples at the run's baud rate: 110 KiB in static storage, made at the
+// start of each WAV, at a few hundred thousand instructions beside the millions of
+// samples written.
+unsigned char table[256][MAX_BYTE_SAMPLES];
 
 // One cycle: its low half, then its high half.
 unsigned char *put_cycle(unsigned char *to, std::size_t half) {
@@ -39,16 +38,13 @@ unsigned char *put_bit(unsigned char *to, bool one, std::size_t samples) {
 }
 
 void make_table(unsigned baud) {
-  if (table.baud == baud)
-    return;
   const std::size_t samples = bit_samples(baud);
   for (unsigned byte = 0; byte < 256; ++byte) {
-    unsigned char *to = put_bit(table.samples[byte], false, samples);
+    unsigned char *to = put_bit(table[byte], false, samples);
     for (unsigned bit = 0; bit < 8; ++bit)
       to = put_bit(to, (byte >> bit & 1) != 0, samples);
     put_bit(put_bit(to, true, samples), true, samples);
   }
-  table.baud = baud;
 }
 
 std::uint64_t data_chunk_size(std::size_t size, unsigned baud) {
@@ -106,7 +102,7 @@ bool put_silence(output_file &output) {
 
 // A header's 1-bit cycles, a bit's worth (two cycles) at a time.
 bool put_header(output_file &output, std::size_t samples, unsigned baud) {
-  unsigned char one[bit_samples(1200)];
+  unsigned char one[MAX_BIT_SAMPLES];
   const std::size_t length = bit_samples(baud);
   put_bit(one, true, length);
   for (std::size_t left = samples; left > 0; left -= length)
@@ -120,7 +116,7 @@ bool put_bytes(output_file &output, const unsigned char *bytes, std::size_t coun
   for (std::size_t k = 0; k < count; ++k) {
     if (!reserve(output, length))
       return false;
-    std::memcpy(output.data + output.filled, table.samples[bytes[k]], length);
+    std::memcpy(output.data + output.filled, table[bytes[k]], length);
     output.filled += length;
   }
   return true;
