@@ -5,7 +5,12 @@
 # from a .cas, and from a WAV at 1200 and at 2400 baud; then two faults put into the
 # .cas, a type byte other than D0 and a flipped data byte, must each fail the run.
 # "sdcc": the SDCC example, built with SDCC and converted with --place, from a .cas.
-# Usage: run_tape_on_msx.sh hello|sdcc PELMO RUN_ON_MSX EXAMPLES_FOLDER
+# The others: the bundled example from a WAV at 1200 baud with one header cut short.
+# A real MSX takes a header only after 1,367 of its cycles (1,111 in a row, then 256 it
+# averages), so one of 1,000 or 1,300 cycles must fail the run and one of 1,500 load.
+# Usage: run_tape_on_msx.sh WHAT PELMO RUN_ON_MSX EXAMPLES_FOLDER, WHAT one of hello,
+# sdcc, 1000_cycle_file_header_fails, 1000_cycle_data_header_fails,
+# 1300_cycle_data_header_fails and 1500_cycle_data_header_loads
 # Exits 77 (skipped) where openMSX, C-BIOS, pasmo (or for sdcc, SDCC) is missing, or 1
 # then if PELMO_REQUIRE_MSX is set. Runs of pelmo go through PELMO_WRAPPER.
 set -uo pipefail
@@ -21,6 +26,7 @@ skip() {
 }
 
 failures=0
+greeting='Hello from pelmo! Loaded at C000.'
 # shellcheck source=expect.sh
 source "$(dirname "$0")/expect.sh"
 
@@ -56,9 +62,17 @@ patch() {
     dd of="$file" bs=1 seek="$offset" conv=notrunc status=none
 }
 
+# cut BLOCK CYCLES: the example as a WAV at 1200 baud, in $work/cut.wav with the header
+# of BLOCK (file or data) cut to CYCLES.
+cut() {
+  convert -f wav "$examples/hello.hex" "$work/hello.wav"
+  bash "$(dirname "$0")/cut_wav_header.sh" "$work/hello.wav" "$work/cut.wav" "$1" "$2" \
+    >"$work/err" 2>&1
+  expect 0 "cut to $2" "the $1 header cut to $2 cycles" $?
+}
+
 case $what in
 hello)
-  greeting='Hello from pelmo! Loaded at C000.'
   convert -f cas "$examples/hello.hex" "$work/hello.cas"
   convert -f wav "$examples/hello.hex" "$work/hello.wav"
   convert -f wav --baud 2400 "$examples/hello.hex" "$work/hello2400.wav"
@@ -91,8 +105,31 @@ sdcc)
   convert --place -f cas "$work/sum.ihx" "$work/sum.cas"
   run "$work/sum.cas" 'SDCC sum: 246 (12+60+174)' "the SDCC example prints its sum from a .cas"
   ;;
+1000_cycle_file_header_fails)
+  # The data block's header is taken for the file's, and the block's first byte, the
+  # start address's low byte, for a type byte.
+  cut file 1000
+  fails "$work/cut.wav" "$greeting" "block type 00, not D0" \
+    "a WAV whose file header block's header is 1,000 cycles fails"
+  ;;
+1000_cycle_data_header_fails)
+  cut data 1000
+  fails "$work/cut.wav" "$greeting" "no header of the data block found on the tape" \
+    "a WAV whose data block's header is 1,000 cycles fails"
+  ;;
+1300_cycle_data_header_fails)
+  # Taken for a header after 1,111 cycles, but the 256 averaged run into the block,
+  # which is then misread: what the run ends in tells nothing more.
+  cut data 1300
+  fails "$work/cut.wav" "$greeting" "" "a WAV whose data block's header is 1,300 cycles fails"
+  cat "$work/err"
+  ;;
+1500_cycle_data_header_loads)
+  cut data 1500
+  run "$work/cut.wav" "$greeting" "a WAV whose data block's header is 1,500 cycles loads"
+  ;;
 *)
-  echo "usage: run_tape_on_msx.sh hello|sdcc PELMO RUN_ON_MSX EXAMPLES_FOLDER"
+  echo "usage: run_tape_on_msx.sh WHAT PELMO RUN_ON_MSX EXAMPLES_FOLDER (see its first lines)"
   exit 1
   ;;
 esac

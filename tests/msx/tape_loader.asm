@@ -7,14 +7,34 @@
 ; Assembled with pasmo --bin into a load image of its own: the first seven bytes are the
 ; BLOAD header, so that run-on-msx loads and starts it as it does any image.
 ;
-; How it reads: the input's edges are timed by a tight loop of 33 T-states a pass (with
-; the M1 wait state). Each header is a long run of cycles of the short kind; their mean,
-; over 128 cycles, gives the thresholds, so any baud rate and any playback speed reads.
-; A bit is told by its first cycle: two short half-cycles are a 1 (whose second cycle
-; is then passed over), two long ones a 0. Each byte begins at the first long
-; half-cycle, the start bit's, which puts the reading in phase again byte by byte.
+; It reads as the MSX BIOS does, so that a tape it loads is one a real machine loads,
+; and one with a header too short for the BIOS fails here too:
+; - A header is 1,111 cycles in a row whose lengths lie within 35 microseconds of each
+;   other (the longest less the shortest); the 256 after them are averaged, the length of a 1 bit's cycle. One and a half
+;   times it (LOWLIM) is the shortest cycle taken for a start bit; the length itself
+;   (WINWID) is the window in which a bit's transitions are counted. So any baud rate
+;   reads, a .cas as openMSX plays it (3,744 baud) as well as WAVs at 1200 and 2400.
+; - A byte is a start bit, a negative transition then a cycle longer than LOWLIM, then 8
+;   data bits, low first: 0 or 1 transitions in the window make a 0, 2 or 3 a 1, more is
+;   an error. After each bit one more transition (odd count) or two (even) bring the
+;   reading to the next bit's start. The stop bits are the short cycles before the next
+;   start bit.
+; - Which way the transition that begins a bit goes is taken from each block's first
+;   start bit, whose first half is the first half-cycle as long as a 1-bit cycle: openMSX
+;   plays a .cas with each bit beginning on a rise of the input and pelmo's WAVs with
+;   each on a fall, and a reader held to one way finds the other's start bits half a
+;   bit late.
 ;
-; What the run ended in is left at status (LOADER + 3), for the script to report.
+; Cycles are timed in passes of a loop of 34 T-states (M1 wait states counted), from a
+; transition of the input to the next the same way; the instructions between two cycles are counted too
+; where a length must be true (the average), and left out where only differences count
+; (the header's run). The window is WINWID passes of a loop of 44 T-states: about 1.3
+; times the 1-bit cycle, with the instructions before it about 1.4 to 1.7 times, which
+; holds a 0 bit's middle transition and a 1 bit's second and never the transition that
+; ends the bit.
+;
+; What the run ended in is left at status (LOADER + 3), for the script to report; a read
+; error or a tape that stops inside a block leaves the block's own status.
 
 PPI_C           equ 0AAh        ; bit 4: cassette motor, 0 = on
 PSG_ADDRESS     equ 0A0h
@@ -31,6 +51,23 @@ STATUS_STARTED      equ 5       ; the program was started
 STATUS_WRONG_TYPE   equ 80h     ; a type byte other than D0 (at found_type)
 STATUS_NO_ROOM      equ 81h     ; the data would not fit between 8000 and the loader
 
+SENSE_FALLS     equ 1           ; each bit begins with a fall of the input
+SENSE_RISES     equ 2           ; with a rise
+
+PASS_T          equ 34          ; T-states of a pass of the timing loop (rise, fall)
+RUN_CYCLES      equ 1111        ; cycles in a row that make a header
+; 35 microseconds are 125 T-states at 3.58 MHz: a spread of 3 passes (102) is below it,
+; one of 4 (136) is not.
+SPREAD_LIMIT    equ 125 / PASS_T + 1
+; T-states of a cycle outside the timing loop while averaging, from the read that sees
+; a fall to the first read of the next cycle (151) and from the read that sees the rise
+; to the first read of the fall (50): added to the mean, in 256ths of a pass.
+AVERAGE_DEAD    equ (201 * 256 + PASS_T / 2) / PASS_T
+; The same while looking for a start bit (131 + 50), in whole passes.
+START_DEAD      equ (181 + PASS_T / 2) / PASS_T
+; And of a half-cycle while looking for a block's first start bit (96 or 91).
+HALF_DEAD       equ (94 + PASS_T / 2) / PASS_T
+
         org 0E000h - 7
         db 0FEh
         dw loader, loader_end - 1, loader
@@ -43,8 +80,12 @@ addresses:                      ; +11: start, end, exec as read
 data_start:     dw 0
 data_end:       dw 0
 data_exec:      dw 0
-cycle_mean:     db 0            ; +17: passes of a header's cycle, for a look afterwards
-half_threshold: db 0            ; +18
+; From the last header, for a look afterwards: WINWID and the start bit's limit in
+; passes as measured (next to each other, read as one word), LOWLIM.
+winwid:         db 0            ; +17
+start_limit:    db 0            ; +18
+lowlim:         db 0            ; +19
+sense:          db 0            ; +20: how the bits begin, SENSE_FALLS or _RISES; 0 unknown
 saved_sp:       dw 0
 
 start:  di
@@ -89,8 +130,7 @@ address_loop:
 
         ; The bytes from start to end must land in RAM below the loader: start at 8000
         ; or above, end below the loader, and end no lower than start - 1 (no bytes).
-        ; Done in the time of the stop bits; D and E are read_byte's, kept.
-        push de
+        ; Done in the time of the stop bits.
         ld hl,(data_start)
         ld a,h
         cp DATA_LOWEST / 256
@@ -110,7 +150,6 @@ address_loop:
         ld b,h
         ld c,l
         ld hl,(data_start)
-        pop de
 data_loop:
         ld a,b
         or c
@@ -135,6 +174,7 @@ wrong_type:
 no_room:
         ld a,STATUS_NO_ROOM
 stop:   ld (status),a
+give_up:
         ld sp,(saved_sp)
         call motor_off
         ei
@@ -146,93 +186,287 @@ motor_off:
         out (PPI_C),a
         ret
 
-; Waits for the next edge of the input. In: C passes so far, E the level. Out: C counted
-; on by a pass per 33 T-states until the input changed, E the new level.
-half:   inc c                   ; 5
-        in a,(PSG_READ)         ; 12
-        xor e                   ; 5
-        jp p,half               ; 11
-        ld a,e
-        xor 80h
-        ld e,a
+; The timing loop: waits while the input is low (rise) or high (fall), counting B down
+; a pass at a time: IN A,(C) 14, RET cc not taken 6, DJNZ 14. In: C the PSG's read
+; port, carry clear. Out: carry set when B ran out first.
+rise:   in a,(c)
+        ret m
+        djnz rise
+        scf
+        ret
+fall:   in a,(c)
+        ret p
+        djnz fall
+        scf
         ret
 
-; A whole cycle: C its passes. Waits two edges.
-cycle:  ld c,0
-        call half
-        jr half
+; Times a cycle, from just after a fall to the next fall. Out: A its passes, carry set
+; when it took more than 255.
+cycle_falls:
+        ld b,255                ; 8
+        or a                    ; 5
+        call rise               ; 18
+        ret c                   ; 6
+        call fall               ; 18
+        ret c                   ; 6
+        ld a,b                  ; 5
+        cpl                     ; 5: 255 - B
+        ret                     ; 11
+; The same from just after a rise to the next rise.
+cycle_rises:
+        ld b,255
+        or a
+        call fall
+        ret c
+        call rise
+        ret c
+        ld a,b
+        cpl
+        ret
 
-; Finds a header: 128 cycles are timed, and their mean taken; the next 256 must each lie
-; within half and one and a half times that mean, or the search starts again (silence,
-; noise, the end of a block). Out: D the cycle threshold (one and a half times the mean),
-; half_threshold half of it, E the level.
+; Waits for a fall, however long the silence before it.
+next_fall:
+        ld b,0
+        or a
+        call rise
+        jr c,next_fall
+next_fall_low:
+        ld b,0
+        or a
+        call fall
+        jr c,next_fall_low
+        ret
+
+; Finds a header (1,111 cycles in a row whose lengths spread over less than 35
+; microseconds) and averages the next 256 cycles into WINWID, LOWLIM and the start bit's
+; limit. Silence or a cycle that breaks the spread starts the run again, from that
+; cycle. Out: C the PSG's read port.
 find_header:
-        in a,(PSG_READ)
-        and 80h
-        ld e,a
-        ld hl,0
-        ld b,128
-sum_loop:
-        call cycle
-        ld a,c
-        add a,l
-        ld l,a
-        jr nc,sum_next
-        inc h
-sum_next:
-        djnz sum_loop
-        add hl,hl               ; H: the mean, sum / 128
-        ld a,h
-        cp 4
-        jr c,find_header        ; too short to time
-        ld (cycle_mean),a
-        srl a
-        ld l,a                  ; L: half the mean, the lowest a cycle may be
-        add a,h
-        jr nc,threshold_set
-        ld a,255
-threshold_set:
-        ld d,a
-        srl a
-        ld (half_threshold),a
-        ld b,0                  ; 256 cycles
-check_loop:
-        call cycle
-        ld a,c
+        ld c,PSG_READ
+header_again:
+        call next_fall
+        call cycle_falls
+        jr c,header_again
+new_run:                        ; A: the run's first cycle
+        ld d,a                  ; D: the run's shortest cycle
+        ld e,a                  ; E: its longest
+        ld hl,RUN_CYCLES - 1
+run_loop:
+        call cycle_falls
+        jr c,header_again
         cp d
-        jr nc,find_header
-        cp l
-        jr c,find_header
-        djnz check_loop
+        jr nc,run_not_shorter
+        ld d,a
+run_not_shorter:
+        cp e
+        jr c,run_not_longer
+        ld e,a
+run_not_longer:
+        ld b,a
+        ld a,e
+        sub d
+        cp SPREAD_LIMIT
+        ld a,b
+        jr nc,new_run
+        dec hl
+        ld a,h
+        or l
+        jr nz,run_loop
+
+        ld hl,0                 ; the sum of the passes of 256 cycles
+        ld e,0
+average_loop:
+        call cycle_falls        ; 18
+        jr c,header_again       ; 8
+        add a,l                 ; 5
+        ld l,a                  ; 5
+        jr nc,average_next      ; 13, or 8 and 5 for the INC
+        inc h
+average_next:
+        dec e                   ; 5
+        jr nz,average_loop      ; 13
+        ld de,AVERAGE_DEAD
+        add hl,de               ; HL: the 1-bit cycle in passes, in 256ths
+        jr c,header_again       ; no header's cycles are as long
+        call rounded
+        ld (winwid),a
+        ld d,h
+        ld e,l
+        srl d
+        rr e
+        add hl,de               ; one and a half times it
+        jr c,header_again
+        call rounded
+        jr c,header_again
+        ld (lowlim),a
+        sub START_DEAD
+        jr nc,start_limit_set
+        xor a
+start_limit_set:
+        ld (start_limit),a
+        xor a
+        ld (sense),a            ; each block's first start bit tells it anew
         ret
 
-; Reads a byte. In: D, E as find_header left them. Out: A the byte. Keeps BC and HL.
+; A: HL in 256ths, rounded to a whole; carry set when that is 256.
+rounded:
+        ld a,l
+        rla
+        ld a,h
+        adc a,0
+        ret
+
+; Reads a byte as find_header's figures tell. Out: A the byte. Keeps BC, DE and HL; gives
+; up the load on a read error or when the tape stops.
 read_byte:
         push bc
+        push de
         push hl
-        ld a,(half_threshold)
-        ld h,a
-wait_start:                     ; the stop bits and the header are short half-cycles
-        ld c,0
-        call half
-        ld a,h
-        cp c
-        jr nc,wait_start
-        call half               ; the start bit's second half
-        ld b,8
+        ld c,PSG_READ
+        ld hl,(winwid)          ; L: WINWID; H: the start bit's limit
+        ld a,(sense)
+        dec a
+        jr z,falls_begin
+        dec a
+        jr z,rises_begin
+        jr first_start_bit
+
+; A start bit where the bits begin with a fall: a fall, then a cycle from fall to fall
+; longer than LOWLIM.
+falls_begin:
+        ld b,0
+        or a
+        call rise
+        jp c,give_up
+        ld b,0
+        call fall
+        jp c,give_up
+falls_search:
+        call cycle_falls        ; 18
+        jp c,give_up            ; 11
+        cp h                    ; 5
+        jr c,falls_search       ; 13
+        jr z,falls_search
+        ld d,0                  ; D: the input's level, low after the start bit's fall
+        jr bits
+
+; The same where they begin with a rise.
+rises_begin:
+        ld b,0
+        or a
+        call fall
+        jp c,give_up
+        ld b,0
+        call rise
+        jp c,give_up
+rises_search:
+        call cycle_rises        ; 18
+        jp c,give_up            ; 11
+        cp h                    ; 5
+        jr c,rises_search       ; 13
+        jr z,rises_search
+        ld d,80h
+        jr bits
+
+; A block's first start bit, which tells which way its bits begin: the first half-cycle
+; longer than three quarters of the 1-bit cycle is the start bit's first half, and the
+; transition that began it begins every bit of the block. Then to its end.
+first_start_bit:
+        ld a,(lowlim)
+        srl a
+        sub HALF_DEAD
+        jr nc,half_limit_set
+        xor a
+half_limit_set:
+        ld h,a                  ; H: the longest short half-cycle, in passes as measured
+        ld b,0
+        or a
+        call rise
+        jp c,give_up
+high_half:
+        ld b,255                ; 8
+        or a                    ; 5
+        call fall               ; 18
+        jp c,give_up            ; 11
+        ld a,b                  ; 5
+        cpl                     ; 5
+        cp h                    ; 5
+        jr nc,begun_by_rise     ; 8
+        ld b,255                ; 8
+        or a                    ; 5
+        call rise               ; 18
+        jp c,give_up            ; 11
+        ld a,b                  ; 5
+        cpl                     ; 5
+        cp h                    ; 5
+        jr c,high_half          ; 13
+        ld b,0                  ; a long low half: the input rose in the start bit's middle
+        or a
+        call fall
+        jp c,give_up
+        ld d,0
+        ld a,SENSE_FALLS
+        jr sense_found
+begun_by_rise:
+        ld b,0
+        or a
+        call rise
+        jp c,give_up
+        ld d,80h
+        ld a,SENSE_RISES
+sense_found:
+        ld (sense),a
+
+; The 8 data bits, from the start of the first. In: D the input's level, L WINWID.
+bits:   ld h,80h                ; the byte; this bit reaches carry once 8 are in
 bit_loop:
-        call cycle
-        ld a,c
-        cp d
-        jr nc,bit_set           ; a long cycle: 0, carry clear
-        call cycle              ; a 1's second cycle
-        scf
-bit_set:
-        rr l
-        djnz bit_loop
-        ld a,l
+        ld b,l                  ; 5
+        ld e,0                  ; 8: E counts the transitions in the window
+window: in a,(c)                ; 14
+        xor d                   ; 5
+        jp p,window_same        ; 11
+        ld a,d                  ; 5
+        xor 80h                 ; 8
+        ld d,a                  ; 5
+        inc e                   ; 5
+window_same:
+        djnz window             ; 14
+        ld a,e
+        cp 4
+        jp nc,give_up           ; more than 3 transitions
+        rra                     ; carry: an odd count, one transition to the bit's end
+        jr c,bit_end
+        call transition
+        jp c,give_up
+bit_end:
+        call transition
+        jp c,give_up
+        ld a,e
+        rra
+        rra                     ; carry: 2 or 3 transitions, a 1
+        rr h
+        jr nc,bit_loop
+        ld a,h
         pop hl
+        pop de
         pop bc
+        ret
+
+; Waits for the input to leave level D; D is then the new level. Out: carry set when
+; that took more than 256 passes.
+transition:
+        ld b,0
+transition_loop:
+        in a,(c)
+        xor d
+        jp m,transition_seen
+        djnz transition_loop
+        scf
+        ret
+transition_seen:
+        ld a,d
+        xor 80h                 ; clears carry
+        ld d,a
         ret
 
 loader_end:
