@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the end-to-end cases through the native program and the Windows program under
-# wine, and checks that both give the same exit status, the same output bytes and the
-# same messages and answers (--help, --version), the Windows ones ending in CR LF.
+# wine, and checks that both give the same exit status, the same output bytes (an image
+# written to "-" too, into a file and through a pipe) and the same messages and answers
+# (--help, --version), the Windows ones ending in CR LF.
 # Usage: compare_under_wine.sh NATIVE_PELMO WINDOWS_PELMO_EXE
 set -euo pipefail
 native=$(realpath "$1")
@@ -19,34 +20,72 @@ wineboot -i >/dev/null 2>&1 || true
 failures=0
 cases=0
 
+# Says how two files differ (their sizes and the first difference), or fails when they
+# are the same.
+difference() {
+  cmp -s "$1" "$2" && return 1
+  echo "$(wc -c <"$1") vs $(wc -c <"$2") bytes, $(cmp "$1" "$2" 2>&1 |
+    sed 's/^cmp: //; s/,* *\(in \)*line [0-9]*$//')"
+}
+
+# Runs a program in the current folder, its messages into stderr and its standard output
+# into stdout: straight into that file, or through a pipe when the mode is "pipe". The
+# status is the program's.
+run() {
+  local mode=$1
+  shift
+  if [ "$mode" = pipe ]; then
+    "$@" 2>stderr | cat >stdout
+    return "${PIPESTATUS[0]}"
+  fi
+  "$@" >stdout 2>stderr
+}
+
 # Runs one case in two fresh folders set up by the given command; arguments are
-# relative names, so the messages that name them are the same on both systems.
-compare() {
-  local name=$1 setup=$2
-  shift 2
+# relative names, so the messages that name them are the same on both systems. In the
+# mode "text" standard output is a file that holds text, the Windows lines ending in
+# CR LF; in the modes "file" and "pipe" it holds an image written to "-", the same byte
+# for byte.
+compare_as() {
+  local mode=$1 name=$2 setup=$3
+  shift 3
   cases=$((cases + 1))
   for side in native windows; do
     rm -rf "$work/$side" && mkdir -p "$work/$side"
     (cd "$work/$side" && eval "$setup")
   done
   local native_status=0 windows_status=0
-  (cd "$work/native" && "$native" "$@" >stdout 2>stderr) || native_status=$?
-  (cd "$work/windows" && wine "$windows" "$@" >stdout 2>stderr) || windows_status=$?
-  local problem=""
+  (cd "$work/native" && run "$mode" "$native" "$@") || native_status=$?
+  (cd "$work/windows" && run "$mode" wine "$windows" "$@") || windows_status=$?
+  local problem="" differs
   [ "$native_status" = "$windows_status" ] || problem="status $native_status vs $windows_status"
   sed 's/$/\r/' "$work/native/stderr" | cmp -s - "$work/windows/stderr" ||
     problem="$problem; messages differ"
-  sed 's/$/\r/' "$work/native/stdout" | cmp -s - "$work/windows/stdout" ||
-    problem="$problem; standard output differs"
+  if [ "$mode" = text ]; then
+    sed 's/$/\r/' "$work/native/stdout" | cmp -s - "$work/windows/stdout" ||
+      problem="$problem; standard output differs"
+  elif differs=$(cd "$work" && difference native/stdout windows/stdout); then
+    problem="$problem; standard output differs ($differs)"
+  fi
   for file in $(cd "$work/native" && ls | grep -v -x -e stdout -e stderr); do
     cmp -s "$work/native/$file" "$work/windows/$file" || problem="$problem; $file differs"
   done
   if [ -n "$problem" ]; then
-    echo "FAILED $name: $problem"
+    echo "FAILED $name: ${problem#; }"
     failures=$((failures + 1))
   else
     echo "ok $name (status $native_status)"
   fi
+}
+
+compare() { compare_as text "$@"; }
+
+# The same case with "-" as the output, its standard output first a file, then a pipe.
+compare_to_standard_output() {
+  local name=$1
+  shift
+  compare_as file "${name}_into_a_file" "$@"
+  compare_as pipe "${name}_into_a_pipe" "$@"
 }
 
 for fixture in "$root"/fixtures/* "$root"/examples/hello.hex; do
@@ -72,6 +111,7 @@ compare lines_ending_in_cr_alone "printf ':0200000041427B\r:00000001FF\r' > in.h
 
 # The options, before, between and after the names.
 sdcc="cp '$root/fixtures/sdcc_link_order.ihx' in.hex"
+hello="cp '$root/examples/hello.hex'"
 compare help ":" --help
 compare help_short_with_names "$sdcc" in.hex -h out.bin
 compare version ":" --version
@@ -97,9 +137,30 @@ compare placed_written_twice_names_the_first_line \
 compare rest_of_a_long_line_is_in_its_line \
   "printf ':0100000041BE\n:0100010042BD%01100d\n:00000001FF\n' 7 > in.hex" in.hex out.bin
 
+# Each format, by a name for the cases and its options; the tapes are named, as "-" gives
+# them no name.
+formats=(
+  "load_image:"
+  "placed:--place"
+  "cas:-f cas --name HELLO"
+  "wav:--format=wav --name HELLO"
+  "wav_2400:-f wav --baud 2400 --name HELLO"
+)
+
+# "-" as the output, with and without -v, whose line goes to standard error and never
+# into the image.
+for format in "${formats[@]}"; do
+  read -ra options <<<"${format#*:}"
+  compare_to_standard_output "${format%%:*}_to_standard_output" "$hello in.hex" \
+    "${options[@]}" in.hex -
+  compare_to_standard_output "${format%%:*}_verbose_to_standard_output" "$hello in.hex" \
+    -v "${options[@]}" in.hex -
+done
+compare_to_standard_output tape_to_standard_output_without_a_name "$hello in.hex" \
+  -f cas in.hex -
+
 # File names of other scripts, inside code page 1252 (accented) and outside it
 # (Japanese, and an emoji, which UTF-16 writes as a surrogate pair).
-hello="cp '$root/examples/hello.hex'"
 for name in 'café_señor' 'プログラム' '🎮ゲーム'; do
   compare "name_${name}_converts" "$hello '$name.hex'" "$name.hex" "$name.bin"
   compare "name_${name}_converts_placed" "$hello '$name.hex'" -p "$name.hex" "$name.bin"
