@@ -28,6 +28,14 @@ difference() {
     sed 's/^cmp: //; s/,* *\(in \)*line [0-9]*$//')"
 }
 
+# Says which lines of a native text and a Windows one differ, the Windows lines ending in
+# CR LF, or fails when the texts are the same.
+lines_differing() {
+  sed 's/$/\r/' "$1" | cmp -s - "$2" && return 1
+  diff <(sed 's/$/\r/' "$1") "$2" | grep '^[<>]' | head -n 4 | tr -d '\r' |
+    sed 's/^</native:/; s/^>/windows:/' | paste -sd '|' | sed 's/|/ | /g' || true
+}
+
 # Runs a program in the current folder, its messages into stderr and its standard output
 # into stdout: straight into that file, or through a pipe when the mode is "pipe". The
 # status is the program's.
@@ -59,11 +67,11 @@ compare_as() {
   (cd "$work/windows" && run "$mode" wine "$windows" "$@") || windows_status=$?
   local problem="" differs
   [ "$native_status" = "$windows_status" ] || problem="status $native_status vs $windows_status"
-  sed 's/$/\r/' "$work/native/stderr" | cmp -s - "$work/windows/stderr" ||
-    problem="$problem; messages differ"
+  differs=$(lines_differing "$work/native/stderr" "$work/windows/stderr") &&
+    problem="$problem; messages differ ($differs)"
   if [ "$mode" = text ]; then
-    sed 's/$/\r/' "$work/native/stdout" | cmp -s - "$work/windows/stdout" ||
-      problem="$problem; standard output differs"
+    differs=$(lines_differing "$work/native/stdout" "$work/windows/stdout") &&
+      problem="$problem; standard output differs ($differs)"
   elif differs=$(cd "$work" && difference native/stdout windows/stdout); then
     problem="$problem; standard output differs ($differs)"
   fi
