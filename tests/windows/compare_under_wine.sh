@@ -99,6 +99,7 @@ compare_to_standard_output() {
 for fixture in "$root"/fixtures/* "$root"/examples/hello.hex; do
   compare "$(basename "$fixture")" "cp '$fixture' in.hex" in.hex out.bin
   compare "$(basename "$fixture")_placed" "cp '$fixture' in.hex" --place in.hex out.bin
+  compare "$(basename "$fixture")_checked" "cp '$fixture' in.hex" --check in.hex out.bin
 done
 compare usage_without_arguments ":"
 compare usage_with_one_argument "cp '$root/examples/hello.hex' in.hex" in.hex
@@ -166,6 +167,22 @@ for format in "${formats[@]}"; do
 done
 compare_to_standard_output tape_to_standard_output_without_a_name "$hello in.hex" \
   -f cas in.hex -
+
+# --check in every format: a good input; a record whose checksum is wrong, accepted
+# without --check; a wrong one after a good record, which the default mode has already
+# written, also to "-".
+wrong_sum="printf ':02C0000041410000\r\n:00000001FF\r\n' > in.hex"
+later_wrong_sum="printf ':01C0000041FE\r\n:01C0010042FF\r\n:00000001FF\r\n' > in.hex"
+for format in "${formats[@]}"; do
+  name=${format%%:*}
+  read -ra options <<<"${format#*:}"
+  compare "${name}_checked" "$hello in.hex" -c "${options[@]}" in.hex out
+  compare "${name}_wrong_checksum_checked" "$wrong_sum" --check "${options[@]}" in.hex out
+  compare "${name}_wrong_checksum_unchecked" "$wrong_sum" "${options[@]}" in.hex out
+  compare "${name}_later_wrong_checksum_checked" "$later_wrong_sum" -c "${options[@]}" in.hex out
+  compare_to_standard_output "${name}_later_wrong_checksum_checked" "$later_wrong_sum" \
+    -c "${options[@]}" in.hex -
+done
 
 # File names of other scripts, inside code page 1252 (accented) and outside it
 # (Japanese, and an emoji, which UTF-16 writes as a surrogate pair).
