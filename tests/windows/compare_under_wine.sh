@@ -100,6 +100,7 @@ for fixture in "$root"/fixtures/* "$root"/examples/hello.hex; do
   compare "$(basename "$fixture")" "cp '$fixture' in.hex" in.hex out.bin
   compare "$(basename "$fixture")_placed" "cp '$fixture' in.hex" --place in.hex out.bin
   compare "$(basename "$fixture")_checked" "cp '$fixture' in.hex" --check in.hex out.bin
+  compare "$(basename "$fixture")_cas" "cp '$fixture' in.hex" -f cas in.hex out.cas
 done
 compare usage_without_arguments ":"
 compare usage_with_one_argument "cp '$root/examples/hello.hex' in.hex" in.hex
@@ -183,6 +184,25 @@ for format in "${formats[@]}"; do
   compare_to_standard_output "${name}_later_wrong_checksum_checked" "$later_wrong_sum" \
     -c "${options[@]}" in.hex -
 done
+
+# Tapes: the name taken from the output's name, cut at its first '.' and to 6 characters,
+# or refused; the block marker in the data, refused in a .cas only; the tape's options.
+for output in game.cas abcdefghij.cas a.b.cas .cas été.cas; do
+  compare "cas_named_after_$output" "$hello in.hex" -f cas in.hex "$output"
+done
+compare wav_named_after_the_output "$hello in.hex" --format wav in.hex game.wav
+marker="printf ':08C000001FA6DEBACC137D740B\n:00000001FF\n' > in.hex"
+compare cas_refused_for_the_marker "$marker" -f cas in.hex out.cas
+compare cas_refused_for_the_marker_placed "$marker" -p -f cas in.hex out.cas
+compare wav_of_the_marker "$marker" -f wav in.hex out.wav
+compare tape_placed_exec_and_name "$sdcc" -p -x 8001 -fcas --name=GAME in.hex out.cas
+compare tape_name_longer_than_6 "$hello in.hex" -f cas --name ABCDEFG in.hex out.cas
+compare tape_name_empty "$hello in.hex" -f cas --name= in.hex out.cas
+compare tape_name_outside_ascii "$hello in.hex" -f wav --name été in.hex out.wav
+compare name_for_a_load_image "$hello in.hex" --name GAME in.hex out.bin
+compare baud_for_a_cas "$hello in.hex" --baud=2400 -f cas in.hex out.cas
+compare baud_neither_1200_nor_2400 "$hello in.hex" -f wav --baud 4800 in.hex out.wav
+compare unknown_format "$hello in.hex" -f rom in.hex out.rom
 
 # File names of other scripts, inside code page 1252 (accented) and outside it
 # (Japanese, and an emoji, which UTF-16 writes as a surrogate pair).
