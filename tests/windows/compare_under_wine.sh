@@ -12,9 +12,12 @@ export WINEDEBUG=-all
 # Wine turns the UTF-8 names of this side into Windows' UTF-16 ones; its ANSI code page
 # is then 1252, which holds the accented names below but not the Japanese or emoji ones.
 export LC_ALL=C.UTF-8
-export WINEPREFIX=${WINEPREFIX:-$(mktemp -d)/wine}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Wine's prefix, unless one is given, and its server's folder, which it makes in TMPDIR,
+# are in the work folder; the server is stopped before the folder goes.
+export WINEPREFIX=${WINEPREFIX:-$work/wine}
+export TMPDIR=$work
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 wineboot -i >/dev/null 2>&1 || true
 
 failures=0
