@@ -39,6 +39,11 @@ lines_differing() {
     sed 's/^</native:/; s/^>/windows:/' | paste -sd '|' | sed 's/|/ | /g' || true
 }
 
+# Lists the files that a case's folder holds, in its folders too, but the streams.
+files_in() {
+  (cd "$1" && find . ! -type d ! -path ./stdout ! -path ./stderr | sed 's|^\./||' | sort)
+}
+
 # Runs a program in the current folder, its messages into stderr and its standard output
 # into stdout: straight into that file, or through a pipe when the mode is "pipe". The
 # status is the program's.
@@ -78,7 +83,14 @@ compare_as() {
   elif differs=$(cd "$work" && difference native/stdout windows/stdout); then
     problem="$problem; standard output differs ($differs)"
   fi
-  for file in $(cd "$work/native" && ls | grep -v -x -e stdout -e stderr); do
+  local native_files windows_files
+  native_files=$(files_in "$work/native")
+  windows_files=$(files_in "$work/windows")
+  if [ "$native_files" != "$windows_files" ]; then
+    problem="$problem; files differ (native: ${native_files//$'\n'/ }"
+    problem="$problem | windows: ${windows_files//$'\n'/ })"
+  fi
+  for file in $native_files; do
     cmp -s "$work/native/$file" "$work/windows/$file" || problem="$problem; $file differs"
   done
   if [ -n "$problem" ]; then
@@ -194,6 +206,8 @@ for output in game.cas abcdefghij.cas a.b.cas .cas été.cas; do
   compare "cas_named_after_$output" "$hello in.hex" -f cas in.hex "$output"
 done
 compare wav_named_after_the_output "$hello in.hex" --format wav in.hex game.wav
+compare cas_named_after_the_output_in_a_folder "$hello in.hex && mkdir tapes" \
+  -f cas in.hex tapes/game.cas
 marker="printf ':08C000001FA6DEBACC137D740B\n:00000001FF\n' > in.hex"
 compare cas_refused_for_the_marker "$marker" -f cas in.hex out.cas
 compare cas_refused_for_the_marker_placed "$marker" -p -f cas in.hex out.cas
