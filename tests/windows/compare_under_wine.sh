@@ -221,6 +221,21 @@ compare baud_for_a_cas "$hello in.hex" --baud=2400 -f cas in.hex out.cas
 compare baud_neither_1200_nor_2400 "$hello in.hex" -f wav --baud 4800 in.hex out.wav
 compare unknown_format "$hello in.hex" -f rom in.hex out.rom
 
+# A failed run over a good image, and over an output that pelmo did not write, with and
+# without --force: each side leaves the same in the output.
+good_image="cp '$root/examples/hello.bin' out.bin"
+compare gap_over_a_good_image "$sdcc && $good_image" in.hex out.bin
+compare wrong_checksum_over_a_good_image "$later_wrong_sum && $good_image" -c in.hex out.bin
+compare line_cut_short_over_a_good_image \
+  "printf ':01C0000041FE\n:01C001' > in.hex && $good_image" in.hex out.bin
+compare written_twice_over_a_good_image \
+  "printf ':0100000041BE\n:0100000043BC\n' > in.hex && $good_image" -p in.hex out.bin
+compare tape_marker_over_a_good_image "$marker && $good_image" -f cas in.hex out.bin
+for force in "" --force; do
+  compare "assembler_source_as_the_output${force:+_with_$force}" \
+    "$hello in.hex && printf '\tld a,1\n' > out.asm" ${force:+"$force"} in.hex out.asm
+done
+
 # File names of other scripts, inside code page 1252 (accented) and outside it
 # (Japanese, and an emoji, which UTF-16 writes as a surrogate pair).
 for name in 'café_señor' 'プログラム' '🎮ゲーム'; do
