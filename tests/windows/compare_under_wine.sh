@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the end-to-end cases through the native program and the Windows program under
-# wine, and checks that both give the same exit status, the same output bytes and the
-# same messages and answers (--help, --version), the Windows ones ending in CR LF.
+# wine, and checks that both give the same exit status, the same output bytes (an image
+# written to "-" too, into a file and through a pipe) and the same messages and answers
+# (--help, --version), the Windows ones ending in CR LF.
 # Usage: compare_under_wine.sh NATIVE_PELMO WINDOWS_PELMO_EXE
 set -euo pipefail
 native=$(realpath "$1")
@@ -11,47 +12,110 @@ export WINEDEBUG=-all
 # Wine turns the UTF-8 names of this side into Windows' UTF-16 ones; its ANSI code page
 # is then 1252, which holds the accented names below but not the Japanese or emoji ones.
 export LC_ALL=C.UTF-8
-export WINEPREFIX=${WINEPREFIX:-$(mktemp -d)/wine}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Wine's prefix, unless one is given, and its server's folder, which it makes in TMPDIR,
+# are in the work folder; the server is stopped before the folder goes.
+export WINEPREFIX=${WINEPREFIX:-$work/wine}
+export TMPDIR=$work
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 wineboot -i >/dev/null 2>&1 || true
 
 failures=0
 cases=0
 
+# Says how two files differ (their sizes and the first difference), or fails when they
+# are the same.
+difference() {
+  cmp -s "$1" "$2" && return 1
+  echo "$(wc -c <"$1") vs $(wc -c <"$2") bytes, $(cmp "$1" "$2" 2>&1 |
+    sed 's/^cmp: //; s/,* *\(in \)*line [0-9]*$//')"
+}
+
+# Says which lines of a native text and a Windows one differ, the Windows lines ending in
+# CR LF, or fails when the texts are the same.
+lines_differing() {
+  sed 's/$/\r/' "$1" | cmp -s - "$2" && return 1
+  diff <(sed 's/$/\r/' "$1") "$2" | grep '^[<>]' | head -n 4 | tr -d '\r' |
+    sed 's/^</native:/; s/^>/windows:/' | paste -sd '|' | sed 's/|/ | /g' || true
+}
+
+# Lists the files that a case's folder holds, in its folders too, but the streams.
+files_in() {
+  (cd "$1" && find . ! -type d ! -path ./stdout ! -path ./stderr | sed 's|^\./||' | sort)
+}
+
+# Runs a program in the current folder, its messages into stderr and its standard output
+# into stdout: straight into that file, or through a pipe when the mode is "pipe". The
+# status is the program's.
+run() {
+  local mode=$1
+  shift
+  if [ "$mode" = pipe ]; then
+    "$@" 2>stderr | cat >stdout
+    return "${PIPESTATUS[0]}"
+  fi
+  "$@" >stdout 2>stderr
+}
+
 # Runs one case in two fresh folders set up by the given command; arguments are
-# relative names, so the messages that name them are the same on both systems.
-compare() {
-  local name=$1 setup=$2
-  shift 2
+# relative names, so the messages that name them are the same on both systems. In the
+# mode "text" standard output is a file that holds text, the Windows lines ending in
+# CR LF; in the modes "file" and "pipe" it holds an image written to "-", the same byte
+# for byte.
+compare_as() {
+  local mode=$1 name=$2 setup=$3
+  shift 3
   cases=$((cases + 1))
   for side in native windows; do
     rm -rf "$work/$side" && mkdir -p "$work/$side"
     (cd "$work/$side" && eval "$setup")
   done
   local native_status=0 windows_status=0
-  (cd "$work/native" && "$native" "$@" >stdout 2>stderr) || native_status=$?
-  (cd "$work/windows" && wine "$windows" "$@" >stdout 2>stderr) || windows_status=$?
-  local problem=""
+  (cd "$work/native" && run "$mode" "$native" "$@") || native_status=$?
+  (cd "$work/windows" && run "$mode" wine "$windows" "$@") || windows_status=$?
+  local problem="" differs
   [ "$native_status" = "$windows_status" ] || problem="status $native_status vs $windows_status"
-  sed 's/$/\r/' "$work/native/stderr" | cmp -s - "$work/windows/stderr" ||
-    problem="$problem; messages differ"
-  sed 's/$/\r/' "$work/native/stdout" | cmp -s - "$work/windows/stdout" ||
-    problem="$problem; standard output differs"
-  for file in $(cd "$work/native" && ls | grep -v -x -e stdout -e stderr); do
+  differs=$(lines_differing "$work/native/stderr" "$work/windows/stderr") &&
+    problem="$problem; messages differ ($differs)"
+  if [ "$mode" = text ]; then
+    differs=$(lines_differing "$work/native/stdout" "$work/windows/stdout") &&
+      problem="$problem; standard output differs ($differs)"
+  elif differs=$(cd "$work" && difference native/stdout windows/stdout); then
+    problem="$problem; standard output differs ($differs)"
+  fi
+  local native_files windows_files
+  native_files=$(files_in "$work/native")
+  windows_files=$(files_in "$work/windows")
+  if [ "$native_files" != "$windows_files" ]; then
+    problem="$problem; files differ (native: ${native_files//$'\n'/ }"
+    problem="$problem | windows: ${windows_files//$'\n'/ })"
+  fi
+  for file in $native_files; do
     cmp -s "$work/native/$file" "$work/windows/$file" || problem="$problem; $file differs"
   done
   if [ -n "$problem" ]; then
-    echo "FAILED $name: $problem"
+    echo "FAILED $name: ${problem#; }"
     failures=$((failures + 1))
   else
     echo "ok $name (status $native_status)"
   fi
 }
 
+compare() { compare_as text "$@"; }
+
+# The same case with "-" as the output, its standard output first a file, then a pipe.
+compare_to_standard_output() {
+  local name=$1
+  shift
+  compare_as file "${name}_into_a_file" "$@"
+  compare_as pipe "${name}_into_a_pipe" "$@"
+}
+
 for fixture in "$root"/fixtures/* "$root"/examples/hello.hex; do
   compare "$(basename "$fixture")" "cp '$fixture' in.hex" in.hex out.bin
   compare "$(basename "$fixture")_placed" "cp '$fixture' in.hex" --place in.hex out.bin
+  compare "$(basename "$fixture")_checked" "cp '$fixture' in.hex" --check in.hex out.bin
+  compare "$(basename "$fixture")_cas" "cp '$fixture' in.hex" -f cas in.hex out.cas
 done
 compare usage_without_arguments ":"
 compare usage_with_one_argument "cp '$root/examples/hello.hex' in.hex" in.hex
@@ -72,6 +136,7 @@ compare lines_ending_in_cr_alone "printf ':0200000041427B\r:00000001FF\r' > in.h
 
 # The options, before, between and after the names.
 sdcc="cp '$root/fixtures/sdcc_link_order.ihx' in.hex"
+hello="cp '$root/examples/hello.hex'"
 compare help ":" --help
 compare help_short_with_names "$sdcc" in.hex -h out.bin
 compare version ":" --version
@@ -97,9 +162,82 @@ compare placed_written_twice_names_the_first_line \
 compare rest_of_a_long_line_is_in_its_line \
   "printf ':0100000041BE\n:0100010042BD%01100d\n:00000001FF\n' 7 > in.hex" in.hex out.bin
 
+# Each format, by a name for the cases and its options; the tapes are named, as "-" gives
+# them no name.
+formats=(
+  "load_image:"
+  "placed:--place"
+  "cas:-f cas --name HELLO"
+  "wav:--format=wav --name HELLO"
+  "wav_2400:-f wav --baud 2400 --name HELLO"
+)
+
+# "-" as the output, with and without -v, whose line goes to standard error and never
+# into the image.
+for format in "${formats[@]}"; do
+  read -ra options <<<"${format#*:}"
+  compare_to_standard_output "${format%%:*}_to_standard_output" "$hello in.hex" \
+    "${options[@]}" in.hex -
+  compare_to_standard_output "${format%%:*}_verbose_to_standard_output" "$hello in.hex" \
+    -v "${options[@]}" in.hex -
+done
+compare_to_standard_output tape_to_standard_output_without_a_name "$hello in.hex" \
+  -f cas in.hex -
+
+# --check in every format: a good input; a record whose checksum is wrong, accepted
+# without --check; a wrong one after a good record, which the default mode has already
+# written, also to "-".
+wrong_sum="printf ':02C0000041410000\r\n:00000001FF\r\n' > in.hex"
+later_wrong_sum="printf ':01C0000041FE\r\n:01C0010042FF\r\n:00000001FF\r\n' > in.hex"
+for format in "${formats[@]}"; do
+  name=${format%%:*}
+  read -ra options <<<"${format#*:}"
+  compare "${name}_checked" "$hello in.hex" -c "${options[@]}" in.hex out
+  compare "${name}_wrong_checksum_checked" "$wrong_sum" --check "${options[@]}" in.hex out
+  compare "${name}_wrong_checksum_unchecked" "$wrong_sum" "${options[@]}" in.hex out
+  compare "${name}_later_wrong_checksum_checked" "$later_wrong_sum" -c "${options[@]}" in.hex out
+  compare_to_standard_output "${name}_later_wrong_checksum_checked" "$later_wrong_sum" \
+    -c "${options[@]}" in.hex -
+done
+
+# Tapes: the name taken from the output's name, cut at its first '.' and to 6 characters,
+# or refused; the block marker in the data, refused in a .cas only; the tape's options.
+for output in game.cas abcdefghij.cas a.b.cas .cas été.cas; do
+  compare "cas_named_after_$output" "$hello in.hex" -f cas in.hex "$output"
+done
+compare wav_named_after_the_output "$hello in.hex" --format wav in.hex game.wav
+compare cas_named_after_the_output_in_a_folder "$hello in.hex && mkdir tapes" \
+  -f cas in.hex tapes/game.cas
+marker="printf ':08C000001FA6DEBACC137D740B\n:00000001FF\n' > in.hex"
+compare cas_refused_for_the_marker "$marker" -f cas in.hex out.cas
+compare cas_refused_for_the_marker_placed "$marker" -p -f cas in.hex out.cas
+compare wav_of_the_marker "$marker" -f wav in.hex out.wav
+compare tape_placed_exec_and_name "$sdcc" -p -x 8001 -fcas --name=GAME in.hex out.cas
+compare tape_name_longer_than_6 "$hello in.hex" -f cas --name ABCDEFG in.hex out.cas
+compare tape_name_empty "$hello in.hex" -f cas --name= in.hex out.cas
+compare tape_name_outside_ascii "$hello in.hex" -f wav --name été in.hex out.wav
+compare name_for_a_load_image "$hello in.hex" --name GAME in.hex out.bin
+compare baud_for_a_cas "$hello in.hex" --baud=2400 -f cas in.hex out.cas
+compare baud_neither_1200_nor_2400 "$hello in.hex" -f wav --baud 4800 in.hex out.wav
+compare unknown_format "$hello in.hex" -f rom in.hex out.rom
+
+# A failed run over a good image, and over an output that pelmo did not write, with and
+# without --force: each side leaves the same in the output.
+good_image="cp '$root/examples/hello.bin' out.bin"
+compare gap_over_a_good_image "$sdcc && $good_image" in.hex out.bin
+compare wrong_checksum_over_a_good_image "$later_wrong_sum && $good_image" -c in.hex out.bin
+compare line_cut_short_over_a_good_image \
+  "printf ':01C0000041FE\n:01C001' > in.hex && $good_image" in.hex out.bin
+compare written_twice_over_a_good_image \
+  "printf ':0100000041BE\n:0100000043BC\n' > in.hex && $good_image" -p in.hex out.bin
+compare tape_marker_over_a_good_image "$marker && $good_image" -f cas in.hex out.bin
+for force in "" --force; do
+  compare "assembler_source_as_the_output${force:+_with_$force}" \
+    "$hello in.hex && printf '\tld a,1\n' > out.asm" ${force:+"$force"} in.hex out.asm
+done
+
 # File names of other scripts, inside code page 1252 (accented) and outside it
 # (Japanese, and an emoji, which UTF-16 writes as a surrogate pair).
-hello="cp '$root/examples/hello.hex'"
 for name in 'café_señor' 'プログラム' '🎮ゲーム'; do
   compare "name_${name}_converts" "$hello '$name.hex'" "$name.hex" "$name.bin"
   compare "name_${name}_converts_placed" "$hello '$name.hex'" -p "$name.hex" "$name.bin"
