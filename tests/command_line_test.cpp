@@ -42,8 +42,8 @@ options_case refuses(const char *name, std::vector<std::string> args, std::strin
 
 options_case bad_exec(const char *name, const char *value) {
   return refuses(name, {"--exec", value, "in.hex", "out.bin"},
-                 "Execution address " + std::string(value) +
-                     " is not 1 to 4 hexadecimal digits.\n");
+                 "Execution address '" + std::string(value) +
+                     "' is not 1 to 4 hexadecimal digits.\n");
 }
 
 class Options : public ::testing::TestWithParam<options_case> {};
@@ -83,6 +83,24 @@ INSTANTIATE_TEST_SUITE_P(
                  image(0x8000, "ABC", 0xFFFF)),
         converts("exec_with_leading_zeros_and_no_0x", {"-p", "-x", "0123", "in.hex", "out.bin"},
                  image(0x8000, "ABC", 0x0123)),
+        // The assemblers' notation, with the 0 before a leading letter, and BASIC's; in
+        // any case.
+        converts("exec_with_h", {"-p", "-x", "C000h", "in.hex", "out.bin"},
+                 image(0x8000, "ABC", 0xC000)),
+        converts("exec_with_a_leading_0_and_h", {"-p", "-x", "0C000h", "in.hex", "out.bin"},
+                 image(0x8000, "ABC", 0xC000)),
+        converts("exec_with_upper_case_h", {"-p", "-x", "0beefH", "in.hex", "out.bin"},
+                 image(0x8000, "ABC", 0xBEEF)),
+        converts("exec_of_one_digit_with_h", {"-p", "-x", "7h", "in.hex", "out.bin"},
+                 image(0x8000, "ABC", 0x7)),
+        converts("exec_of_four_digits_with_h", {"-p", "-x", "0012h", "in.hex", "out.bin"},
+                 image(0x8000, "ABC", 0x0012)),
+        converts("exec_in_basic", {"-p", "--exec=&HC000", "in.hex", "out.bin"},
+                 image(0x8000, "ABC", 0xC000)),
+        converts("exec_in_basic_in_lower_case", {"-p", "-x", "&hbeef", "in.hex", "out.bin"},
+                 image(0x8000, "ABC", 0xBEEF)),
+        converts("exec_in_basic_of_one_digit", {"-p", "-x", "&H7", "in.hex", "out.bin"},
+                 image(0x8000, "ABC", 0x7)),
         // --exec sets the execution address in the default mode too.
         converts("exec_without_place", {"-x", "C001", "in_order.hex", "out.bin"},
                  image(0xC000, "AB", 0xC001)),
@@ -116,6 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "Option --version takes no value.\n"),
         refuses("verbose_given_a_value", {"--verbose=1", "in.hex", "out.bin"},
                 "Option --verbose takes no value.\n"),
+        refuses("no_check_given_a_value", {"--no-check=1", "in.hex", "out.bin"},
+                "Option --no-check takes no value.\n"),
+        refuses("check_given_a_value", {"--check=yes", "in.hex", "out.bin"},
+                "Option --check takes no value.\n"),
+        refuses("beginning_of_no_check_and_name", {"--n", "in.hex", "out.bin"},
+                "Option --n is ambiguous (--no-check, --name).\n"),
+        converts("no_check_abbreviated", {"--no", "in_order.hex", "out.bin"}, image(0xC000, "AB")),
         refuses("exec_without_its_value", {"in.hex", "out.bin", "--exec"},
                 "Option --exec needs an address.\n"),
         refuses("short_exec_without_its_value", {"in.hex", "out.bin", "-x"},
@@ -124,10 +149,18 @@ INSTANTIATE_TEST_SUITE_P(
         bad_exec("exec_of_five_digits", "12345"), bad_exec("exec_0x_and_five_digits", "0x12345"),
         bad_exec("exec_not_a_digit", "G000"), bad_exec("exec_negative", "-1"),
         bad_exec("exec_blank_before", " 80"), bad_exec("exec_blank_after", "80 "),
-        bad_exec("exec_0x_twice", "0x0x1"), bad_exec("exec_with_a_suffix", "8000h"),
+        bad_exec("exec_0x_twice", "0x0x1"), bad_exec("exec_with_another_suffix", "8000k"),
         bad_exec("exec_x_in_second_place_without_a_leading_0", "1x23"),
+        bad_exec("exec_h_alone", "h"), bad_exec("exec_h_twice", "80hh"),
+        bad_exec("exec_h_before_the_digits", "h80"),
+        bad_exec("exec_of_five_digits_with_h", "1C000h"),
+        bad_exec("exec_of_five_digits_after_a_leading_0_with_h", "0C0000h"),
+        bad_exec("exec_of_six_characters_with_h_and_two_leading_0s", "00C000h"),
+        bad_exec("exec_0x_and_h", "0xC000h"), bad_exec("exec_basic_and_h", "&HC000h"),
+        bad_exec("exec_basic_alone", "&H"), bad_exec("exec_basic_of_five_digits", "&H0C000"),
+        bad_exec("exec_ampersand_without_h", "&C000"), bad_exec("exec_basic_octal", "&O777"),
         refuses("exec_of_five_digits_after_the_names", {"in.hex", "out.bin", "-x", "C0000"},
-                "Execution address C0000 is not 1 to 4 hexadecimal digits.\n")),
+                "Execution address 'C0000' is not 1 to 4 hexadecimal digits.\n")),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Help, NamesEveryOptionOnStandardOutput) {
@@ -138,7 +171,8 @@ TEST(Help, NamesEveryOptionOnStandardOutput) {
     EXPECT_EQ(result.err, "") << option;
     EXPECT_EQ(result.out.rfind("Usage: pelmo [OPTION]... HEX_FILE OUTPUT_FILE\n", 0), 0u);
     for (const char *named :
-         {"-p, --place", "-c, --check", "-x, --exec ADDR", "-f, --format FORMAT", "--name NAME",
+         {"-p, --place", "-n, --no-check", "-x, --exec ADDR", "C000, 0xC000, C000h or &HC000",
+          "-f, --format FORMAT", "output's ending .cas or .wav, else bload", "--name NAME",
           "--baud RATE", "-v, --verbose", "-h, --help", "--version", "may be - for standard"})
       EXPECT_NE(result.out.find(named), std::string::npos) << named;
   }
@@ -169,7 +203,9 @@ TEST(Version, IsTheProjectsVersion) {
 }
 
 // --verbose: after a success, one line on standard output with the output's name, the
-// start, end and execution addresses and the number of data bytes; nothing else.
+// start, end and execution addresses and the number of data bytes, and under --place
+// how many of them no record wrote; nothing else. (A tape's fields: see
+// tape_end_to_end_test.cpp.)
 struct verbose_case {
   const char *name;
   std::string input;
@@ -211,21 +247,56 @@ INSTANTIATE_TEST_SUITE_P(
                      record(0x0100, 0, "A") + END_RECORD,
                      {"-v"},
                      "out.bin: 0100-0100, 1 byte, run at 0100\n"},
-        verbose_case{"no_data", END_RECORD, {"-v"}, "out.bin: 0000-FFFF, 0 bytes, run at 0000\n"},
-        verbose_case{"placed_with_exec",
-                     OUT_OF_ORDER,
-                     {"-p", "-x", "8001", "-v"},
-                     "out.bin: 8000-8002, 3 bytes, run at 8001\n"},
-        // The count is the file's: it goes on past 64 KiB where the address wraps.
-        verbose_case{"more_than_64_kib",
+        // The most a load image holds, from the first address to the last.
+        verbose_case{"all_of_memory",
                      [] {
                        std::string input;
-                       for (unsigned address = 0; address < 0x10010; address += 16)
-                         input += record(address & 0xFFFF, 0, std::string(16, 'Z'));
+                       for (unsigned address = 0; address < 0x10000; address += 16)
+                         input += record(address, 0, std::string(16, 'Z'));
                        return input;
                      }(),
                      {"-v"},
-                     "out.bin: 0000-000F, 65552 bytes, run at 0000\n"}),
+                     "out.bin: 0000-FFFF, 65536 bytes, run at 0000\n"},
+        // Under --place, the bytes of the image that no record wrote: its holes.
+        verbose_case{"placed_with_exec",
+                     OUT_OF_ORDER,
+                     {"-p", "-x", "8001", "-v"},
+                     "out.bin: 8000-8002, 3 bytes, run at 8001; 0 bytes of filler, which no record "
+                     "wrote\n"},
+        verbose_case{"placed_with_one_byte_of_filler",
+                     record(0x8002, 0, "C") + record(0x8000, 0, "A") + END_RECORD,
+                     {"-pv"},
+                     "out.bin: 8000-8002, 3 bytes, run at 8000; 1 byte of filler, which no record "
+                     "wrote\n"},
+        // A byte written twice is one byte of the image, not two.
+        verbose_case{"placed_bytes_written_twice_are_counted_once",
+                     record(0x4000, 0, "ABC") + record(0x4001, 0, "BC") + record(0x4005, 0, "F") +
+                         END_RECORD,
+                     {"-pv"},
+                     "out.bin: 4000-4005, 6 bytes, run at 4000; 2 bytes of filler, which no "
+                     "record wrote\n"},
+        // The bytes written around the edge of a word of the map of placed bytes, which
+        // holds 64 to a word.
+        verbose_case{"placed_across_a_word_of_the_map",
+                     record(0x403F, 0, "A") + record(0x4041, 0, "C") + END_RECORD,
+                     {"-pv"},
+                     "out.bin: 403F-4041, 3 bytes, run at 403F; 1 byte of filler, which no record "
+                     "wrote\n"},
+        verbose_case{"placed_first_and_last_address_only",
+                     record(0xFFFF, 0, "Z") + record(0x0000, 0, "A") + END_RECORD,
+                     {"-pv"},
+                     "out.bin: 0000-FFFF, 65536 bytes, run at 0000; 65534 bytes of filler, which "
+                     "no record wrote\n"},
+        verbose_case{"placed_all_of_memory",
+                     [] {
+                       std::string input;
+                       for (unsigned address = 0x10000; address > 0; address -= 16)
+                         input += record(address - 16, 0, std::string(16, 'Z'));
+                       return input;
+                     }(),
+                     {"-pv"},
+                     "out.bin: 0000-FFFF, 65536 bytes, run at 0000; 0 bytes of filler, which no "
+                     "record wrote\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Verbose, PrintsNothingOnStandardOutputAfterAFailure) {

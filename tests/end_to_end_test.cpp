@@ -93,15 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
         converts("records_that_follow_on",
                  record(0x0100, 0, SIXTEEN) + record(0x0110, 0, SIXTEEN) + END_RECORD,
                  image(0x0100, SIXTEEN + SIXTEEN)),
-        converts("record_at_the_wrapped_address_follows_on",
-                 record(0xFFF0, 0, SIXTEEN) + record(0x0000, 0, SIXTEEN) + END_RECORD,
-                 "\xFE\xF0\xFF\x0F\x00\xF0\xFF"s + SIXTEEN + SIXTEEN),
-        converts("record_running_past_ffff_is_followed_at_the_wrapped_address",
-                 record(0xFFF8, 0, SIXTEEN) + record(0x0008, 0, "\xAA") + END_RECORD,
-                 image(0xFFF8, SIXTEEN + "\xAA")),
-        converts("lone_end_record", END_RECORD, "\xFE\x00\x00\xFF\xFF\x00\x00"s),
+        // The data may reach FFFF, and no further (see refusal_test.cpp).
+        converts("record_ending_exactly_at_ffff", record(0xFFF0, 0, SIXTEEN) + END_RECORD,
+                 image(0xFFF0, SIXTEEN)),
+        converts("one_byte_at_ffff", record(0xFFFF, 0, "\xAA") + END_RECORD,
+                 "\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xAA"s),
         converts("first_record_with_count_zero_is_no_stop",
-                 ":00C00000\n" + record(0xC000, 0, "\xAA") + END_RECORD, image(0xC000, "\xAA")),
+                 ":00C0000040\n" + record(0xC000, 0, "\xAA") + END_RECORD, image(0xC000, "\xAA")),
         converts("cr_lf_line_ends", ":0200000041427B\r\n:00000001FF\r\n", image(0, "AB")),
         converts("eof_mark_after_the_end_record", ":0200000041427B\n:00000001FF\n\x1a",
                  image(0, "AB")),
@@ -116,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                  record(0, 0, "A") + ":010001004\r2BC\n" + END_RECORD, image(0, "AB")),
         // On the one-step path, which a later line takes: the CR is no CR LF line end.
         converts("carriage_return_two_characters_before_the_newline",
-                 record(0, 0, "A") + ":010001004\r2\n" + END_RECORD, image(0, "AB")),
+                 record(0, 0, "A") + ":0100010042B\rC\n" + END_RECORD, image(0, "AB")),
         // The line's room is 1023 characters: a line that fills it leaves its newline to
         // come back as an empty line, and a longer one leaves the rest as a line.
         converts("record_line_of_1022_characters",
@@ -131,15 +129,39 @@ INSTANTIATE_TEST_SUITE_P(
         not_intel_hex("record_line_of_1024_characters",
                       record(0, 0, "A") + record_of_length(1, SIXTEEN, 1024) + END_RECORD,
                       unpatched_image(0, "A" + SIXTEEN), 2, REST_OF_A_LONG_LINE),
-        converts("checksums_are_not_verified", ":0200000041420000\n", image(0, "AB")),
-        converts("other_record_types_add_their_bytes",
-                 record(0, 0, "A") + record(1, 0x06, "B") + END_RECORD, image(0, "AB")),
         converts("address_records_are_passed_over",
-                 ":020000040000FA\n" + record(0xC000, 0, "AB") + ":00000002FE\n" +
+                 ":020000040000FA\n" + record(0xC000, 0, "AB") + ":020000020000FC\n" +
                      record(0xC002, 0, "C") + ":04000003000000C039\n" + ":0400000500000000F7\n" +
                      END_RECORD,
                  image(0xC000, "ABC")),
-        converts("line_of_exactly_its_fields_without_checksum", ":020000004142\n", image(0, "AB")),
+        // An extended address record's base is added to the addresses after it, as
+        // under --place; one of 0 changes nothing.
+        converts("linear_base_0000_changes_nothing",
+                 ":020000040000FA\n" + record(0xC000, 0, "AB") + END_RECORD, image(0xC000, "AB")),
+        converts("segment_base_moves_the_data",
+                 ":020000020100FB\n" + record(0x0010, 0, "AB") + END_RECORD, image(0x1010, "AB")),
+        // The records after a base follow on from where the bytes before it end, the
+        // base added.
+        converts("records_follow_on_across_a_base",
+                 record(0xC000, 0, "AB") + ":020000020C00F0\n" + record(0x0002, 0, "C") +
+                     ":020000040000FA\n" + record(0xC003, 0, "D") + END_RECORD,
+                 image(0xC000, "ABCD")),
+        converts("byte_order_mark_at_the_start",
+                 "\xEF\xBB\xBF" + record(0xC000, 0, "AB") + END_RECORD, image(0xC000, "AB")),
+        converts("byte_order_mark_before_a_cr_lf_line",
+                 "\xEF\xBB\xBF:02C000004142BB\r\n" + END_RECORD, image(0xC000, "AB")),
+        not_intel_hex("byte_order_mark_on_line_2",
+                      record(0xC000, 0, "AB") + "\xEF\xBB\xBF" + record(0xC002, 0, "C") +
+                          END_RECORD,
+                      unpatched_image(0xC000, "AB"), 2, NO_MARK),
+        // Only one mark is passed over, and only a whole one.
+        not_intel_hex("byte_order_mark_twice",
+                      "\xEF\xBB\xBF\xEF\xBB\xBF" + record(0xC000, 0, "AB") + END_RECORD,
+                      std::nullopt, 1, NO_MARK),
+        not_intel_hex("two_bytes_of_a_byte_order_mark",
+                      "\xEF\xBB" + record(0xC000, 0, "AB") + END_RECORD, std::nullopt, 1, NO_MARK),
+        not_intel_hex("byte_order_mark_on_an_empty_first_line", "\xEF\xBB\xBF\n" + END_RECORD,
+                      std::nullopt, 1, EMPTY_LINE),
         not_intel_hex("zero_byte_inside_a_line_is_a_character",
                       ":0200000041\0"
                       "2\n"s,
@@ -197,15 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
             unpatched_image(0x0200, "\xAA"), 0x0100, 0x0201, 2),
         gap("overlap", record(0x4000, 0, SIXTEEN) + record(0x4008, 0, SIXTEEN) + END_RECORD,
             unpatched_image(0x4000, SIXTEEN), 0x4008, 0x4010, 2),
-        gap("after_an_address_record",
-            record(0xC000, 0, "AB") + ":020000040001F9\n" + record(0x0000, 0, "C") + END_RECORD,
-            unpatched_image(0xC000, "AB"), 0x0000, 0xC002, 3),
+        // The record's address with the base added is the one it is held against.
+        gap("after_a_segment_base",
+            record(0x1000, 0, "AB") + ":020000020100FB\n" + record(0x0000, 0, "C") + END_RECORD,
+            unpatched_image(0x1000, "AB"), 0x1000, 0x1002, 3),
         gap("first_record_with_count_zero_then_data_elsewhere",
-            ":00C00000\n" + record(0x0000, 0, "\xAA") + END_RECORD, unpatched_image(0xC000, ""),
-            0x0000, 0xC000, 2),
-        gap("record_of_an_unknown_type_at_a_wrong_address",
-            record(0, 0, "A") + record(0, 0x06, "B") + END_RECORD, unpatched_image(0, "A"), 0x0000,
-            0x0001, 2)),
+            ":00C0000040\n" + record(0x0000, 0, "\xAA") + END_RECORD, unpatched_image(0xC000, ""),
+            0x0000, 0xC000, 2)),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CommandLine, FewerThanTwoArgumentsPrintTheUsage) {
@@ -289,12 +309,13 @@ std::string records_filling(std::size_t size, std::string &data) {
 constexpr std::size_t BLOCK = 65536;
 
 conversion_case last_read_returns_one_byte() {
-  // The last line, of 11 characters, has no checksum and no newline: its last data
-  // digit is byte 65,536, which the last read returns alone.
+  // The last line, of 13 characters, has no newline: its last checksum digit is byte
+  // 65,536, which the last read returns alone.
   std::string data;
-  std::string input = records_filling(BLOCK + 1 - 11, data);
-  input += ":01" + hex(static_cast<unsigned>(data.size()), 4) + "0041";
-  return converts("last_read_returns_one_byte", input, image(0, data + "\x41"));
+  std::string input = records_filling(BLOCK + 1 - 13, data);
+  std::string last = record(static_cast<unsigned>(data.size()), 0, "\x41");
+  last.pop_back();
+  return converts("last_read_returns_one_byte", input + last, image(0, data + "\x41"));
 }
 
 conversion_case eof_mark_then_more_than_a_block() {
@@ -369,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, NewOutputTakesReadAndWriteLessTheUmask) {
   temp_dir dir;
-  write_file(dir.file("in.hex"), END_RECORD);
+  write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
   for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
     const std::string out = dir.file("out" + std::to_string(mask) + ".bin");
     const mode_t previous = umask(mask);
@@ -442,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Fault, OutputNamingAFolderIsRefusedAndLeftAlone) {
   temp_dir dir;
-  write_file(dir.file("in.hex"), END_RECORD);
+  write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
   mkdir(dir.file("folder").c_str(), 0755);
   const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), dir.file("folder")}, dir.path);
   EXPECT_EQ(result.status, 1);
@@ -455,10 +476,11 @@ TEST(Fault, OutputNamingAFolderIsRefusedAndLeftAlone) {
 
 TEST(Fault, OutputDeviceFullBeforeTheEnd) {
   SKIP_WITHOUT_FULL_DEVICE();
-  // More data than one output buffer holds, so the write fails in the middle of the run.
+  // All of memory, more than one output buffer holds with the header, so the write fails
+  // in the middle of the run.
   std::string input;
-  for (unsigned address = 0; address < 0x12000; address += 16)
-    input += record(address & 0xFFFF, 0, SIXTEEN);
+  for (unsigned address = 0; address < 0x10000; address += 16)
+    input += record(address, 0, SIXTEEN);
   temp_dir dir;
   write_file(dir.file("in.hex"), input + END_RECORD);
   const auto result = run_program(PELMO_PATH, {dir.file("in.hex"), "/dev/full"}, dir.path);
@@ -486,9 +508,10 @@ TEST(Fault, OutputThatCannotSeek) {
 
 TEST(Fault, SeveralMegabytesWithoutANewline) {
   temp_dir dir;
-  // One record mark, then 4 MB of digits: the first 1023 characters are the first
-  // record, the rest come back as lines of their own that are not records.
-  write_file(dir.file("in.hex"), ":FF000000" + std::string(4 << 20, 'A'));
+  // A record of 255 bytes, then digits up to 4 MB: the first 1023 characters are the
+  // record and some of the digits, the rest come back as lines of their own that are
+  // not records.
+  write_file(dir.file("in.hex"), record_of_length(0, std::string(255, '\xAA'), 4 << 20, ""));
   const auto result = run_program(PELMO_PATH, {"in.hex", "out.bin"}, dir.path);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, NOT_INTEL_HEX + where("in.hex", 1) +

@@ -21,36 +21,33 @@ TEST(LoadImage, HeaderDataAndPatchedEndAddress) {
   temp_dir dir;
   static output_file output;
   ASSERT_TRUE(open_output(output, dir.file("out").c_str()));
-  std::uint16_t current_address = 0xC000;
-  ASSERT_TRUE(write_header(output, 0xC000, current_address, 0xC000));
-  ASSERT_TRUE(put_data_bytes("41424344", output, 2, current_address));
-  ASSERT_TRUE(put_data_bytes("ff", output, 1, current_address));
-  ASSERT_TRUE(put_data_bytes("", output, 0, current_address));
-  EXPECT_EQ(current_address, 0xC003);
-  EXPECT_EQ(patch_end_address(output, current_address), patch_result::done);
-  EXPECT_EQ(current_address, 0xC002);
+  ASSERT_TRUE(write_header(output, 0xC000, 0xC000, 0xC000));
+  ASSERT_TRUE(put_data_bytes("41424344", output, 2));
+  ASSERT_TRUE(put_data_bytes("ff", output, 1));
+  ASSERT_TRUE(put_data_bytes("", output, 0));
+  EXPECT_EQ(patch_end_address(output, 0xC002), patch_result::done);
   ASSERT_TRUE(close_output(output));
   EXPECT_EQ(read_file(dir.file("out")), "\xFE\x00\xC0\x02\xC0\x00\xC0"
                                         "AB\xFF"s);
 }
 
-TEST(LoadImage, MoreThanOneBufferAndMoreThan64KiBWrapTheAddressOnly) {
+// The writer knows nothing of addresses (the records' rules keep the data below FFFF):
+// bytes past what one buffer holds all go out, and the end address still lands in the
+// header.
+TEST(LoadImage, MoreThanOneBufferKeepsEveryByteAndTheEndAddress) {
   temp_dir dir;
   static output_file output;
   ASSERT_TRUE(open_output(output, dir.file("out").c_str()));
   const std::string record(510, '5');
-  std::uint16_t current_address = 0xFFF0;
-  ASSERT_TRUE(write_header(output, 0xFFF0, current_address, 0xFFF0));
-  const unsigned records = 300; // 76,500 bytes: more than a buffer, more than 64 KiB
+  ASSERT_TRUE(write_header(output, 0x0100, 0x0100, 0x0100));
+  const unsigned records = 300; // 76,500 bytes: more than a buffer
   for (unsigned n = 0; n < records; ++n)
-    ASSERT_TRUE(put_data_bytes(record.c_str(), output, 255, current_address));
-  ASSERT_EQ(patch_end_address(output, current_address), patch_result::done);
+    ASSERT_TRUE(put_data_bytes(record.c_str(), output, 255));
+  ASSERT_EQ(patch_end_address(output, 0xBEEF), patch_result::done);
   ASSERT_TRUE(close_output(output));
   const std::string bytes = read_file(dir.file("out"));
   ASSERT_EQ(bytes.size(), 7 + 255u * records);
-  const unsigned end = (0xFFF0u + 255u * records - 1) % 65536;
-  EXPECT_EQ(static_cast<unsigned char>(bytes[3]), end & 0xFF);
-  EXPECT_EQ(static_cast<unsigned char>(bytes[4]), end >> 8);
+  EXPECT_EQ(bytes.substr(0, 7), "\xFE\x00\x01\xEF\xBE\x00\x01"s);
   EXPECT_EQ(bytes.find_first_not_of('\x55', 7), std::string::npos);
 }
 
@@ -59,9 +56,8 @@ TEST(LoadImage, PatchReportsAnOutputThatCannotSeek) {
   ASSERT_EQ(pipe(ends), 0);
   static output_file output;
   output.fd = ends[1];
-  std::uint16_t current_address = 0;
-  ASSERT_TRUE(write_header(output, 0, current_address, 0));
-  EXPECT_EQ(patch_end_address(output, current_address), patch_result::seek_failed);
+  ASSERT_TRUE(write_header(output, 0, 0, 0));
+  EXPECT_EQ(patch_end_address(output, 0), patch_result::seek_failed);
   close_output(output);
   char header[8];
   EXPECT_EQ(read(ends[0], header, sizeof header), 7) << "the header went out before the seek";
@@ -72,10 +68,9 @@ TEST(LoadImage, WriteFailuresAreReported) {
   SKIP_WITHOUT_FULL_DEVICE();
   static output_file output;
   ASSERT_TRUE(open_output(output, "/dev/full"));
-  std::uint16_t current_address = 0;
-  ASSERT_TRUE(write_header(output, 0, current_address, 0)) << "still buffered";
-  EXPECT_EQ(patch_end_address(output, current_address), patch_result::write_failed);
-  EXPECT_FALSE(put_data_bytes("00", output, 1, current_address)) << "the failure sticks";
+  ASSERT_TRUE(write_header(output, 0, 0, 0)) << "still buffered";
+  EXPECT_EQ(patch_end_address(output, 0), patch_result::write_failed);
+  EXPECT_FALSE(put_data_bytes("00", output, 1)) << "the failure sticks";
   EXPECT_FALSE(close_output(output));
 }
 
@@ -127,7 +122,8 @@ void PrintTo(const in_process_case &test, std::ostream *out) {
 }
 
 // One run of the default mode, as the driver makes it: the input open, one walk over
-// the records, which opens the output at the first data record, both closed.
+// the records with their checksums checked, which opens the output at the first data
+// record, both closed.
 outcome streamed(const std::string &input_path, const std::string &output_path) {
   static input_file input;
   static output_file output;
@@ -139,7 +135,7 @@ outcome streamed(const std::string &input_path, const std::string &output_path) 
   }
   output.fd = -1;
   streamed_run run{output, output_path.c_str(), {}};
-  walk_records(input, line_buffer.data(), run, result);
+  walk_records<true>(input, line_buffer.data(), run, result);
   close_input(input);
   if (output.fd >= 0 && !close_output(output) && !has_failed(result))
     write_failed(result.file, output);
@@ -169,6 +165,9 @@ TEST_P(InProcess, ARunAfterAnotherGivesWhatItGivesAlone) {
 }
 
 const std::string TWO_BYTES = record(0xC000, 0, "AB") + END_RECORD;
+// A record of 255 bytes, then filler up to 3,009 characters without a newline: the run
+// ends inside the rest of its first line.
+const std::string LONG_FIRST_LINE = record_of_length(0, std::string(255, '\xAA'), 3009, "");
 
 INSTANTIATE_TEST_SUITE_P(
     LoadImage, InProcess,
@@ -182,11 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
                         TWO_BYTES, input_failure::none, 0, 2, image(0xC000, "AB")},
         // The last input ended inside the rest of a long first line: this one, empty,
         // ends before its first line as any empty input.
-        in_process_case{"empty_input_after_one_that_ended_in_a_cut_piece",
-                        ":FF000000" + std::string(3000, 'A'), "", "", input_failure::no_record, 0,
-                        0, std::nullopt},
-        in_process_case{"line_numbers_after_one_that_ended_in_a_cut_piece",
-                        ":FF000000" + std::string(3000, 'A'), "",
+        in_process_case{"empty_input_after_one_that_ended_in_a_cut_piece", LONG_FIRST_LINE, "", "",
+                        input_failure::no_record, 0, 0, std::nullopt},
+        in_process_case{"line_numbers_after_one_that_ended_in_a_cut_piece", LONG_FIRST_LINE, "",
                         record(0xC000, 0, "AB") + "\n" + END_RECORD, input_failure::not_intel_hex,
                         2, 0, unpatched_image(0xC000, "AB")}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -45,14 +45,31 @@ long peak_kib_of_conversion(const std::string &in, const std::string &out,
 #endif
 }
 
+// A load image holds at most 64 KiB, so the default mode's large input is all of memory
+// with extended address records of 0000 between its data records, which change nothing
+// and which the run reads as it reads any record: about 100 MB.
 TEST(PeakMemory, StaysFlatFrom1KBTo100MB) {
   temp_dir dir;
   ASSERT_TRUE(make_hex_file(dir.file("small.hex"), {360, 16, 0xC000, false, true}));
-  ASSERT_TRUE(make_hex_file(dir.file("large.hex"), {36u << 20, 16, 0, false, true}));
+  ASSERT_TRUE(make_hex_file(dir.file("memory.hex"), {std::size_t{64} * 1024, 16, 0, false, true}));
+  {
+    // Gone before the runs: a forked child counts its parent's pages until it execs.
+    const std::string records = read_file(dir.file("memory.hex"));
+    std::string bases;
+    for (int n = 0; n < 1500; ++n)
+      bases += ":020000040000FA\r\n";
+    std::string large;
+    large.reserve(std::size_t{104} << 20);
+    for (std::size_t at = 0, end; (end = records.find('\n', at)) != std::string::npos; at = end + 1)
+      large += bases + records.substr(at, end + 1 - at);
+    ASSERT_GT(large.size(), std::size_t{96} << 20);
+    write_file(dir.file("large.hex"), large);
+  }
   const long small = peak_kib_of_conversion(dir.file("small.hex"), dir.file("small.bin"));
   const long large = peak_kib_of_conversion(dir.file("large.hex"), dir.file("large.bin"));
   ASSERT_GT(small, 0);
   ASSERT_GT(large, 0);
+  EXPECT_EQ(read_file(dir.file("large.bin")).size(), 7u + 64 * 1024) << "all of memory";
   RecordProperty("peak_kib_small", std::to_string(small));
   RecordProperty("peak_kib_large", std::to_string(large));
   std::printf("peak resident size: %ld KiB for about 1 KB, %ld KiB for about 100 MB\n", small,

@@ -1,7 +1,7 @@
 // End-to-end tests of the slips that must destroy no file and let no corrupt record
 // pass: swapped names, a name too many, an input that is no Intel HEX, an output that
-// holds Intel HEX or cannot go back, characters that are no digits, checksums under
-// --check, and "-" for the standard streams.
+// holds Intel HEX or cannot go back, characters that are no digits, checksums, and "-"
+// for the standard streams.
 #include "run_program.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -248,15 +248,20 @@ TEST(StandardStreams, VerboseLineGoesToStandardErrorWhenTheImageIsOnStandardOutp
     const auto result = run_program(PELMO_PATH, args, dir.path);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, image(0x8000, "AB"));
-    EXPECT_EQ(result.err, "-: 8000-8001, 2 bytes, run at 8000\n");
+    EXPECT_EQ(result.err, "-: 8000-8001, 2 bytes, run at 8000" +
+                              std::string(args[1] == "-p" ? "; 0 bytes of filler, which no "
+                                                            "record wrote"
+                                                          : "") +
+                              "\n");
   }
   const auto to_a_file = run_program(PELMO_PATH, {"-v", "in.hex", "out.bin"}, dir.path);
   EXPECT_EQ(to_a_file.out, "out.bin: 8000-8001, 2 bytes, run at 8000\n");
   EXPECT_EQ(to_a_file.err, "");
 }
 
-// --check: every record read, the one that ends the data included, must have its two
-// checksum digits, and its bytes must sum to 0.
+// Checksums, checked without --no-check (--check changes nothing, and -c is kept for the
+// scripts that give it): every record read, the one that ends the data included, must
+// have its two checksum digits, and its bytes must sum to 0.
 struct check_case {
   const char *name;
   std::string input;
@@ -277,21 +282,31 @@ TEST_P(Check, RefusesOnlyWhatIsWrong) {
   const auto &test = GetParam();
   temp_dir dir;
   write_file(dir.file("in.hex"), test.input);
-  for (const char *mode : {"--check", "-cp"}) {
-    const auto result = run_program(PELMO_PATH, {mode, "in.hex", "out.bin"}, dir.path);
-    EXPECT_EQ(result.err, test.message) << mode;
-    EXPECT_EQ(result.status, test.message.empty() ? 0 : 1) << mode;
-    const bool placed = mode[2] == 'p';
+  const struct {
+    std::vector<std::string> options;
+    bool placed;
+  } modes[] = {{{}, false}, {{"--check"}, false}, {{"-p"}, true}, {{"-cp"}, true}};
+  for (const auto &mode : modes) {
+    std::vector<std::string> args = mode.options;
+    args.insert(args.end(), {"in.hex", "out.bin"});
+    const auto result = run_program(PELMO_PATH, args, dir.path);
+    const std::string named = mode.options.empty() ? "no option" : mode.options[0];
+    EXPECT_EQ(result.err, test.message) << named;
+    EXPECT_EQ(result.status, test.message.empty() ? 0 : 1) << named;
     if (test.message.empty())
-      EXPECT_EQ(read_file(dir.file("out.bin")), test.image_made) << mode;
-    else if (test.left && !placed)
-      EXPECT_EQ(read_file(dir.file("out.bin")), *test.left) << mode;
+      EXPECT_EQ(read_file(dir.file("out.bin")), test.image_made) << named;
+    else if (test.left && !mode.placed)
+      EXPECT_EQ(read_file(dir.file("out.bin")), *test.left) << named;
     else
-      EXPECT_FALSE(file_exists(dir.file("out.bin"))) << mode;
+      EXPECT_FALSE(file_exists(dir.file("out.bin"))) << named;
     std::remove(dir.file("out.bin").c_str());
   }
-  const auto unchecked = run_program(PELMO_PATH, {"in.hex", "out.bin"}, dir.path);
-  EXPECT_EQ(unchecked.status, 0) << "without --check the file converts: " << unchecked.err;
+  // --no-check reads no checksum, alone, under --place, or after a -c that a script
+  // written for --check still gives.
+  for (const char *unchecked : {"--no-check", "-n", "-np", "-cn"}) {
+    const auto result = run_program(PELMO_PATH, {unchecked, "in.hex", "out.bin"}, dir.path);
+    EXPECT_EQ(result.status, 0) << unchecked << " converts the file: " << result.err;
+  }
 }
 
 const std::string SIXTEEN = "0123456789abcdef";
@@ -307,35 +322,35 @@ INSTANTIATE_TEST_SUITE_P(
                    image(0xC000, "\x41\xAB")},
         check_case{"one_wrong", record(0xC000, 0, "AB") + ":02C00200434401\n" + END,
                    "Checksum error.\nin.hex:2: the record's checksum is 01, where its bytes ask "
-                   "for B5.\n",
+                   "for B5; --no-check takes the file as it is.\n",
                    "", unpatched_image(0xC000, "AB")},
         check_case{"wrong_in_a_255_byte_record",
                    record(0, 0, std::string(255, 'Z')).replace(519, 2, "00") + END,
                    "Checksum error.\nin.hex:1: the record's checksum is 00, where its bytes ask "
-                   "for 5B.\n",
+                   "for 5B; --no-check takes the file as it is.\n",
                    ""},
         check_case{"wrong_in_an_address_record", ":020000040000FB\n" + record(0, 0, "A") + END,
                    "Checksum error.\nin.hex:1: the record's checksum is FB, where its bytes ask "
-                   "for FA.\n",
+                   "for FA; --no-check takes the file as it is.\n",
                    ""},
         check_case{"wrong_in_the_record_that_ends_the_data", record(0, 0, "A") + ":00000001FE\n",
                    "Checksum error.\nin.hex:2: the record's checksum is FE, where its bytes ask "
-                   "for FF.\n",
+                   "for FF; --no-check takes the file as it is.\n",
                    "", unpatched_image(0, "A")},
         check_case{"wrong_in_a_first_record_without_data",
                    ":00C0000041\n" + record(0xC000, 0, "A") + END,
                    "Checksum error.\nin.hex:1: the record's checksum is 41, where its bytes ask "
-                   "for 40.\n",
+                   "for 40; --no-check takes the file as it is.\n",
                    ""},
         check_case{"one_digit_missing", ":0200000041427\n" + END,
                    NOT_A_RECORD + "in.hex:1: the record holds 14 characters, and its two "
-                                  "checksum digits, which --check reads, would end at column "
-                                  "15.\n",
+                                  "checksum digits would end at column 15; --no-check takes "
+                                  "the file as it is.\n",
                    ""},
         check_case{"both_digits_missing", ":020000004142\n" + END,
                    NOT_A_RECORD + "in.hex:1: the record holds 13 characters, and its two "
-                                  "checksum digits, which --check reads, would end at column "
-                                  "15.\n",
+                                  "checksum digits would end at column 15; --no-check takes "
+                                  "the file as it is.\n",
                    ""},
         check_case{"a_digit_that_is_none", ":020000004142G7\n" + END,
                    NOT_A_RECORD + "in.hex:1: 'G' at column 14, in the checksum, is no "

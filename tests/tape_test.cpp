@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -157,6 +158,8 @@ TEST_P(Wav, HeaderFieldsAndBlocksReadBack) {
   EXPECT_EQ(header.data, "data");
   EXPECT_EQ(header.data_size, wav.size() - 44);
   EXPECT_EQ(wav_file_size(data.size(), baud), wav.size());
+  // What --verbose gives as the playing time: every sample after the header.
+  EXPECT_DOUBLE_EQ(wav_seconds(data.size(), baud), static_cast<double>(wav.size() - 44) / 48000);
 
   const decoded_tape tape = decode_tape(wav.substr(44));
   EXPECT_EQ(tape.fault, "");
@@ -214,21 +217,32 @@ TEST_P(NameFromFile, GivesThisNameOrFault) {
   }
 }
 
+// A name from a file is in capitals, as BLOAD "CAS:NAME" is typed; only its letters
+// change.
 INSTANTIATE_TEST_SUITE_P(
     Names, NameFromFile,
-    ::testing::Values(name_case{"game.cas", tape_name_fault::none, "game  "},
-                      name_case{"dir/sub/game.cas", tape_name_fault::none, "game  "},
-                      name_case{"a", tape_name_fault::none, "a     "},
-                      name_case{"abcdef.wav", tape_name_fault::none, "abcdef"},
-                      name_case{"abcdefg.wav", tape_name_fault::none, "abcdef"},
-                      name_case{"longer than six.cas", tape_name_fault::none, "longer"},
-                      name_case{"a.b.c", tape_name_fault::none, "a     "},
-                      name_case{"dir.x/ab", tape_name_fault::none, "ab    "},
+    ::testing::Values(name_case{"game.cas", tape_name_fault::none, "GAME  "},
+                      name_case{"dir/sub/game.cas", tape_name_fault::none, "GAME  "},
+                      name_case{"a", tape_name_fault::none, "A     "},
+                      name_case{"abcdef.wav", tape_name_fault::none, "ABCDEF"},
+                      name_case{"abcdefg.wav", tape_name_fault::none, "ABCDEF"},
+                      name_case{"longer than six.cas", tape_name_fault::none, "LONGER"},
+                      name_case{"a.b.c", tape_name_fault::none, "A     "},
+                      name_case{"dir.x/ab", tape_name_fault::none, "AB    "},
                       name_case{" ~", tape_name_fault::none, " ~    "},
-                      name_case{"abcdef\xC3\xA9.cas", tape_name_fault::none, "abcdef"},
+                      name_case{"abcdef\xC3\xA9.cas", tape_name_fault::none, "ABCDEF"},
+                      name_case{"Hi.CAS", tape_name_fault::none, "HI    "},
+                      name_case{"az@[`{09.cas", tape_name_fault::none, "AZ@[`{"},
+                      name_case{"a b.cas", tape_name_fault::none, "A B   "},
                       name_case{".cas", tape_name_fault::empty, ""},
                       name_case{"dir/", tape_name_fault::empty, ""},
                       name_case{"", tape_name_fault::empty, ""},
+                      name_case{" .cas", tape_name_fault::spaces_only, ""},
+                      name_case{"dir/      x.cas", tape_name_fault::spaces_only, ""},
+                      name_case{"a\"b.cas", tape_name_fault::quote, ""},
+                      name_case{"abcde\".cas", tape_name_fault::quote, ""},
+                      // Cut first: a quote past the sixth character goes nowhere.
+                      name_case{"abcdef\".cas", tape_name_fault::none, "ABCDEF"},
                       name_case{"\xC3\xA9t\xC3\xA9.cas", tape_name_fault::other_character, ""},
                       name_case{"ab\x7F", tape_name_fault::other_character, ""},
                       name_case{"ab\x1F", tape_name_fault::other_character, ""},
@@ -244,16 +258,40 @@ TEST_P(GivenName, IsTakenOrRefused) {
   EXPECT_EQ(std::string(name, TAPE_NAME_SIZE), test.name) << "a refused name leaves it";
 }
 
+// --name is taken as given, in its own case.
 INSTANTIATE_TEST_SUITE_P(
     Names, GivenName,
     ::testing::Values(name_case{"GAME", tape_name_fault::none, "GAME  "},
+                      name_case{"game", tape_name_fault::none, "game  "},
                       name_case{"A", tape_name_fault::none, "A     "},
                       name_case{"ABCDEF", tape_name_fault::none, "ABCDEF"},
                       name_case{" ~.x/-", tape_name_fault::none, " ~.x/-"},
+                      name_case{" A", tape_name_fault::none, " A    "},
+                      name_case{"A     ", tape_name_fault::none, "A     "},
                       name_case{"ABCDEFG", tape_name_fault::too_long, "xxxxxx"},
                       name_case{"", tape_name_fault::empty, "xxxxxx"},
+                      name_case{" ", tape_name_fault::spaces_only, "xxxxxx"},
+                      name_case{"      ", tape_name_fault::spaces_only, "xxxxxx"},
+                      name_case{"\"", tape_name_fault::quote, "xxxxxx"},
+                      name_case{"a\"b", tape_name_fault::quote, "xxxxxx"},
+                      name_case{"ABCDE\"", tape_name_fault::quote, "xxxxxx"},
                       name_case{"\xC3\xA9", tape_name_fault::other_character, "xxxxxx"},
                       name_case{"AB\x7F", tape_name_fault::other_character, "xxxxxx"},
                       name_case{"\x1F", tape_name_fault::other_character, "xxxxxx"}));
+
+// The name without the spaces that pad it, as --verbose gives it: spaces inside or
+// before it stay.
+TEST(TapeName, LengthLeavesOutOnlyTheTrailingSpaces) {
+  const struct {
+    const char *name;
+    std::size_t length;
+  } cases[] = {{"ABCDEF", 6}, {"A     ", 1}, {"A B   ", 3}, {"  A   ", 3},
+               {"     A", 6}, {"ABCDE ", 5}, {"      ", 0}};
+  for (const auto &test : cases) {
+    char name[TAPE_NAME_SIZE];
+    std::memcpy(name, test.name, TAPE_NAME_SIZE);
+    EXPECT_EQ(tape_name_length(name), test.length) << '"' << test.name << '"';
+  }
+}
 
 } // namespace

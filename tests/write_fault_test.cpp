@@ -3,6 +3,7 @@
 // while a case runs, and hand on to the C library's (found with dlsym) what they let
 // through.
 #include "conversion.h"
+#include "output_file.h"
 #include "test_data.h"
 #include "test_files.h"
 
@@ -80,7 +81,8 @@ void PrintTo(const fault_case &test, std::ostream *out) {
   *out << test.name;
 }
 
-// More data than one output buffer holds, so that the run writes in the middle too.
+// All of memory, which with the header is more than one output buffer holds, so that
+// the run writes in the middle too.
 struct input_and_image {
   std::string input;
   std::string image;
@@ -89,15 +91,15 @@ struct input_and_image {
 input_and_image large_input() {
   input_and_image made;
   std::string data;
-  for (unsigned address = 0x8000; address < 0x8000 + 80000; address += 16) {
+  for (unsigned address = 0; address < 0x10000; address += 16) {
     std::string bytes;
     for (unsigned k = 0; k < 16; ++k)
       bytes += static_cast<char>((address + k * 3) & 0xFF);
-    made.input += record(address & 0xFFFF, 0, bytes);
+    made.input += record(address, 0, bytes);
     data += bytes;
   }
   made.input += ":00000001FF\n";
-  made.image = image(0x8000, data);
+  made.image = image(0, data);
   return made;
 }
 
@@ -119,6 +121,7 @@ class WriteFault : public ::testing::TestWithParam<fault_case> {};
 TEST_P(WriteFault, GivesThisStatusMessageAndOutput) {
   const auto &test = GetParam();
   static const input_and_image made = large_input();
+  ASSERT_GT(made.image.size(), OUTPUT_BUFFER_SIZE) << "the run would write only at its end";
   temp_dir dir;
   write_file(dir.file("in.hex"), made.input);
   const std::string in = dir.file("in.hex");

@@ -162,6 +162,21 @@ compare placed_written_twice_names_the_first_line \
 compare rest_of_a_long_line_is_in_its_line \
   "printf ':0100000041BE\n:0100010042BD%01100d\n:00000001FF\n' 7 > in.hex" in.hex out.bin
 
+# Checksums, a record type Intel HEX does not have, data beyond FFFF, the byte order
+# mark, the format from the output's name, BASIC's notation for --exec and the tape
+# name's refusals.
+compare checksum_error "printf ':0100000041BF\r\n:00000001FF\r\n' > in.hex" in.hex out.bin
+compare no_check "printf ':0100000041BF\r\n:00000001FF\r\n' > in.hex" -n in.hex out.bin
+compare record_type_06 "printf ':0100000641B8\n' > in.hex" in.hex out.bin
+compare beyond_ffff "printf ':020000021000EC\n:0100000041BE\n' > in.hex" in.hex out.bin
+compare byte_order_mark "printf '\357\273\277:0100000041BE\r\n' > in.hex" in.hex out.bin
+compare cas_from_the_name "cp '$root/examples/hello.hex' in.hex" in.hex Hello.CAS
+compare wav_from_the_name_at_2400 "cp '$root/examples/hello.hex' in.hex" --baud 2400 in.hex hello.wav
+compare format_against_the_name "cp '$root/examples/hello.hex' in.hex" -f wav in.hex hello.cas
+compare exec_in_basic "cp '$root/examples/hello.hex' in.hex" -x '&HC010' in.hex out.bin
+compare tape_name_with_a_quote "cp '$root/examples/hello.hex' in.hex" --name 'a"b' in.hex out.cas
+compare tape_name_of_spaces "cp '$root/examples/hello.hex' in.hex" --name '  ' in.hex out.cas
+
 # Each format, by a name for the cases and its options; the tapes are named, as "-" gives
 # them no name.
 formats=(
@@ -194,7 +209,7 @@ for format in "${formats[@]}"; do
   read -ra options <<<"${format#*:}"
   compare "${name}_checked" "$hello in.hex" -c "${options[@]}" in.hex out
   compare "${name}_wrong_checksum_checked" "$wrong_sum" --check "${options[@]}" in.hex out
-  compare "${name}_wrong_checksum_unchecked" "$wrong_sum" "${options[@]}" in.hex out
+  compare "${name}_wrong_checksum_unchecked" "$wrong_sum" --no-check "${options[@]}" in.hex out
   compare "${name}_later_wrong_checksum_checked" "$later_wrong_sum" -c "${options[@]}" in.hex out
   compare_to_standard_output "${name}_later_wrong_checksum_checked" "$later_wrong_sum" \
     -c "${options[@]}" in.hex -

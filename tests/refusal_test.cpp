@@ -1,0 +1,285 @@
+// End-to-end tests of the files that convert to an image other than their records
+// describe unless they are refused: a checksum that does not hold or is not there, no
+// data, data beyond FFFF (with or without an extended address's base), a record type
+// Intel HEX does not have or a count its type does not allow. Each gives both lines of
+// its message, in the default mode and on a tape, and --no-check converts those whose
+// only fault is a checksum.
+#include "run_program.h"
+#include "test_data.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct refusal_case {
+  const char *name;
+  std::string input;
+  std::string first_line;
+  unsigned line;      // of the input the refusal belongs to
+  std::string reason; // the second line's, between where() and ".\n"
+  // Whether the default mode had opened its output, at the first data record, before
+  // the refusal came.
+  bool output_opened;
+  // What --no-check converts the input to, where a checksum is its only fault; nullopt:
+  // --no-check refuses it the same way.
+  std::optional<std::string> unchecked = std::nullopt;
+};
+
+void PrintTo(const refusal_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+const std::string CHECK_HINT = "; --no-check takes the file as it is";
+
+refusal_case checksum(const char *name, std::string input, unsigned line, unsigned found,
+                      unsigned expected, bool output_opened, std::string unchecked) {
+  return {name,
+          std::move(input),
+          "Checksum error.\n",
+          line,
+          "the record's checksum is " + hex(found, 2) + ", where its bytes ask for " +
+              hex(expected, 2) + CHECK_HINT,
+          output_opened,
+          std::move(unchecked)};
+}
+
+refusal_case no_checksum(const char *name, std::string input, unsigned line, unsigned length,
+                         unsigned checksum_end, bool output_opened, std::string unchecked) {
+  return {name,
+          std::move(input),
+          NOT_INTEL_HEX,
+          line,
+          "the record holds " + std::to_string(length) +
+              " characters, and its two checksum digits would end at column " +
+              std::to_string(checksum_end) + CHECK_HINT,
+          output_opened,
+          std::move(unchecked)};
+}
+
+refusal_case no_data(const char *name, std::string input, unsigned line) {
+  return {name,
+          std::move(input),
+          "This file holds no data.\n",
+          line,
+          "no record up to this line, where the data end, writes a byte",
+          true};
+}
+
+// The first byte refused lies at address; the record's bytes, with the base added when
+// `based`, run from first to last.
+refusal_case beyond(const char *name, std::string input, unsigned line, unsigned address,
+                    bool based, unsigned first, unsigned last, bool output_opened) {
+  return {name,
+          std::move(input),
+          "Data at address " + hex(address, 5) + " lies beyond FFFF.\n",
+          line,
+          "the record's bytes" + std::string(based ? ", with the base added," : "") + " run from " +
+              hex(first, first > 0xFFFF ? 5 : 4) + " to " + hex(last, last > 0xFFFF ? 5 : 4) +
+              ", above FFFF, where a load image ends",
+          output_opened};
+}
+
+refusal_case unknown_type(const char *name, std::string input, unsigned line, unsigned type,
+                          bool output_opened) {
+  return {name,
+          std::move(input),
+          NOT_INTEL_HEX,
+          line,
+          "the record type is " + hex(type, 2) +
+              ", and Intel HEX has types 00 (data), 01 (end of file), 02 and 04 (extended "
+              "address) and 03 and 05 (start address)",
+          output_opened};
+}
+
+refusal_case wrong_count(const char *name, std::string input, unsigned line, unsigned type,
+                         unsigned count, bool output_opened) {
+  const std::string why = type == 1 ? "an end-of-file record (type 01) holds no data"
+                                    : "a record of type " + hex(type, 2) + " holds " +
+                                          (type == 2 || type == 4 ? "2" : "4") + " bytes";
+  return {name,
+          std::move(input),
+          NOT_INTEL_HEX,
+          line,
+          why + ", and this one's byte count is " + hex(count, 2),
+          output_opened};
+}
+
+// Runs the program in the test's folder on in.hex, with the options before the names.
+program_result run(const temp_dir &dir, std::vector<std::string> options,
+                   const std::string &output) {
+  options.insert(options.end(), {"in.hex", output});
+  return run_program(PELMO_PATH, options, dir.path);
+}
+
+class Refusal : public ::testing::TestWithParam<refusal_case> {};
+
+TEST_P(Refusal, GivesBothLinesAndNoImage) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), test.input);
+  const std::string message = test.first_line + where("in.hex", test.line) + test.reason + ".\n";
+  // --check changes nothing: the checksums are checked without it.
+  for (const std::vector<std::string> &options : {std::vector<std::string>{}, {"--check"}}) {
+    const auto result = run(dir, options, "out.bin");
+    const std::string named = options.empty() ? "no option" : options[0];
+    EXPECT_EQ(result.status, 1) << named;
+    EXPECT_EQ(result.err, message) << named;
+    EXPECT_EQ(result.out, "") << named;
+    if (!test.output_opened) {
+      EXPECT_FALSE(file_exists(dir.file("out.bin"))) << named << ": the output was made";
+    }
+    // Where the default mode had opened its output, what it wrote is left today; no
+    // file is left there either once outputs are written beside and renamed.
+    std::remove(dir.file("out.bin").c_str());
+  }
+  // A tape is held in memory and written once the data is whole: it is never begun.
+  const auto tape = run(dir, {}, "out.cas");
+  EXPECT_EQ(tape.status, 1);
+  EXPECT_EQ(tape.err, message) << "on a tape";
+  EXPECT_FALSE(file_exists(dir.file("out.cas"))) << "the tape was made";
+}
+
+TEST_P(Refusal, UnderNoCheckConvertsWhereAChecksumIsTheOnlyFault) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), test.input);
+  for (const char *option : {"--no-check", "-n"}) {
+    const auto result = run(dir, {option}, "out.bin");
+    if (test.unchecked) {
+      EXPECT_EQ(result.status, 0) << option;
+      EXPECT_EQ(result.err, "") << option;
+      EXPECT_EQ(read_file(dir.file("out.bin")), *test.unchecked) << option;
+    } else {
+      EXPECT_EQ(result.status, 1) << option;
+      EXPECT_EQ(result.err, test.first_line + where("in.hex", test.line) + test.reason + ".\n")
+          << option;
+    }
+    std::remove(dir.file("out.bin").c_str());
+  }
+}
+
+const std::string AB = record(0xC000, 0, "AB"); // :02C000004142BB
+const std::string SIXTEEN = bytes_from(0x21, 16, 3);
+const std::string TEN = bytes_from(0x40, 10, 5);
+
+// As a pasmo file of 26 bytes gives it, with the byte count of line 2 changed from 0A to
+// 0B by hand: that record's checksum reads as its eleventh data byte.
+std::string corrupt_count() {
+  std::string second = record(0xC010, 0, TEN);
+  second.replace(1, 2, "0B");
+  return record(0xC000, 0, SIXTEEN) + second + END_RECORD;
+}
+
+std::string checksum_byte_of(const std::string &line) {
+  return {static_cast<char>(std::stoul(line.substr(line.size() - 3, 2), nullptr, 16))};
+}
+
+// Records of 255 bytes from 0000 up to count bytes, the last one of the rest; the
+// record that starts at 10000 has its address wrapped to 0000.
+std::string records_from_0000(std::size_t count) {
+  std::string input;
+  for (std::size_t at = 0; at < count; at += 255) {
+    const auto size = static_cast<unsigned>(std::min<std::size_t>(255, count - at));
+    input += record(static_cast<unsigned>(at & 0xFFFF), 0, bytes_from(7, size, 13));
+  }
+  return input + END_RECORD;
+}
+
+// 16-byte records from 8000 for 64 KiB, their addresses wrapped past FFFF.
+std::string all_of_memory_from_8000() {
+  std::string input;
+  for (unsigned at = 0x8000; at < 0x18000; at += 16)
+    input += record(at & 0xFFFF, 0, SIXTEEN);
+  return input + END_RECORD;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checksums, Refusal,
+    ::testing::Values(no_checksum("corrupt_count", corrupt_count(), 2, 31, 33, true,
+                                  image(0xC000,
+                                        SIXTEEN + TEN + checksum_byte_of(record(0xC010, 0, TEN)))),
+                      checksum("wrong", ":02C000004142BC\n" + END_RECORD, 1, 0xBC, 0xBB, false,
+                               image(0xC000, "AB")),
+                      checksum("wrong_after_data", AB + ":01C0020043BB\n" + END_RECORD, 2, 0xBB,
+                               0xFA, true, image(0xC000, "ABC")),
+                      checksum("wrong_in_the_end_record", AB + ":00000001FE\n", 2, 0xFE, 0xFF, true,
+                               image(0xC000, "AB")),
+                      checksum("wrong_in_an_address_record", ":020000040000FB\n" + AB + END_RECORD,
+                               1, 0xFB, 0xFA, false, image(0xC000, "AB")),
+                      no_checksum("digit_missing", ":02C000004142B\n" + END_RECORD, 1, 14, 15,
+                                  false, image(0xC000, "AB")),
+                      no_checksum("both_digits_missing", ":02C000004142\n" + END_RECORD, 1, 13, 15,
+                                  false, image(0xC000, "AB")),
+                      no_checksum("both_digits_missing_in_the_end_record", AB + ":00000001\n", 2, 9,
+                                  11, true, image(0xC000, "AB"))),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    NoData, Refusal,
+    ::testing::Values(no_data("lone_end_record", END_RECORD, 1),
+                      // The first record's count of 0 is no stop; the next one's is.
+                      no_data("records_of_count_0_only", ":00C0000040\n:00C0000040\n", 2),
+                      no_data("address_records_and_an_end_record",
+                              ":020000040000FA\n:04000003000000C039\n" + END_RECORD, 3)),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    BeyondFFFF, Refusal,
+    ::testing::Values(
+        beyond("65537_bytes", records_from_0000(65537), 258, 0x10000, false, 0xFFFF, 0x10000, true),
+        beyond("65536_bytes_from_8000", all_of_memory_from_8000(), 2049, 0x10000, false, 0x10000,
+               0x1000F, true),
+        beyond("record_across_ffff", record(0xFFF8, 0, SIXTEEN) + END_RECORD, 1, 0x10000, false,
+               0xFFF8, 0x10007, false),
+        beyond("record_across_ffff_after_data",
+               record(0xFFF0, 0, "01234567") + record(0xFFF8, 0, SIXTEEN) + END_RECORD, 2, 0x10000,
+               false, 0xFFF8, 0x10007, true),
+        // The bytes after FFFF would go at 10000, whatever address the record names.
+        beyond("record_at_the_wrapped_address",
+               record(0xFFF0, 0, SIXTEEN) + record(0x0000, 0, SIXTEEN) + END_RECORD, 2, 0x10000,
+               false, 0x10000, 0x1000F, true),
+        beyond("segment_base_before_data", ":020000021000EC\n" + AB + END_RECORD, 2, 0x1C000, true,
+               0x1C000, 0x1C001, false),
+        beyond("linear_base_before_data", ":020000040001F9\n" + record(0, 0, "AB") + END_RECORD, 2,
+               0x10000, true, 0x10000, 0x10001, false),
+        beyond("linear_base_after_data",
+               AB + ":020000040001F9\n" + record(0x0000, 0, "C") + END_RECORD, 3, 0x10000, true,
+               0x10000, 0x10000, true),
+        beyond("segment_base_with_the_data_across_ffff",
+               ":020000020FFFEE\n" + record(0x0008, 0, SIXTEEN) + END_RECORD, 2, 0x10000, true,
+               0xFFF8, 0x10007, false)),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordTypes, Refusal,
+    ::testing::Values(
+        unknown_type("type_06", record(0xC000, 6, "AB") + END_RECORD, 1, 0x06, false),
+        unknown_type("type_06_after_data", AB + record(0xC002, 6, "C") + END_RECORD, 2, 0x06, true),
+        unknown_type("type_06_at_a_wrong_address_is_refused_for_its_type",
+                     record(0, 0, "A") + record(0, 6, "B") + END_RECORD, 2, 0x06, true),
+        unknown_type("type_ff_without_data", record(0, 0xFF, "") + AB + END_RECORD, 1, 0xFF, false),
+        wrong_count("end_record_with_data", ":02C0000100C974\n" + END_RECORD, 1, 0x01, 2, false),
+        wrong_count("end_record_with_data_after_data", AB + record(0xC002, 1, "C") + END_RECORD, 2,
+                    0x01, 1, true),
+        wrong_count("linear_address_of_one_byte", ":0100000401FA\n" + AB + END_RECORD, 1, 0x04, 1,
+                    false),
+        wrong_count("segment_address_without_bytes", ":00000002FE\n" + AB + END_RECORD, 1, 0x02, 0,
+                    false),
+        wrong_count("segment_address_of_three_bytes", record(0, 2, "\x10\x00\x00"s) + AB, 1, 0x02,
+                    3, false),
+        wrong_count("start_address_of_two_bytes", ":020000030000FB\n" + AB + END_RECORD, 1, 0x03, 2,
+                    false),
+        wrong_count("linear_start_address_of_five_bytes",
+                    AB + record(0, 5, "\x00\x00\xC0\x00\x00"s) + END_RECORD, 2, 0x05, 5, true)),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
