@@ -478,11 +478,9 @@ expected_images model_load_images(const std::uint8_t *data, std::size_t size, bo
 }
 
 expected_run model_cas(const expected_run &load_image, const std::string &tape_name) {
-  if (load_image.status != 0) {
-    expected_run run = load_image;
-    run.output.reset();
-    return run;
-  }
+  if (load_image.status != 0)
+    return {load_image.status, load_image.first_line, load_image.line, load_image.reason,
+            std::nullopt};
   // The load image less its type byte: the address words, then the data.
   const std::string block = load_image.output->substr(1);
   const std::size_t marker = block.find(BLOCK_MARKER);
