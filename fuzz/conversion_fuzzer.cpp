@@ -1,17 +1,19 @@
 // Fuzz target: the whole conversion run, in-process, on an input file made of the
-// fuzzer's bytes, in the default mode and under --place, against a character-at-a-time
-// model of each: the same status, the same message and the same output bytes (or no
-// output file, where --place refuses), or it aborts. A first byte other than ':' is no
+// fuzzer's bytes, in the default mode and under --place, with checksums read and with
+// --no-check, each to a load image and to a .cas, against a character-at-a-time model
+// of each (conversion_model.h): the same status, the same whole message and the same
+// output bytes (or no output file), or it aborts. A first byte other than ':' is no
 // part of the text: it picks how much each of the program's reads takes, so that lines
-// and records meet the edge of a block wherever they like.
+// and records meet the edge of a block wherever they like, and its upper bits how the
+// options are spelt.
 
 // This file defines read; glibc's fortified read, an inline function of its headers,
 // would be a second definition.
 #undef _FORTIFY_SOURCE
 
 #include "conversion.h"
+#include "conversion_model.h"
 #include "fuzz_support.h"
-#include "record_walk.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -62,8 +64,6 @@ extern "C" ssize_t __read_chk(int fd, void *bytes, std::size_t asked, std::size_
 
 namespace {
 
-const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
-
 std::string read_all(std::FILE *file) {
   std::string bytes;
   char block[65536];
@@ -72,174 +72,13 @@ std::string read_all(std::FILE *file) {
   return bytes;
 }
 
-// The output is nullopt where no output file exists. A failure's message is its first
-// line, then a second that opens with `where`: the input's name and, where the failure
-// belongs to a line, the line's number.
+// What a run gave: its status, its whole message, and the output file's bytes, nullopt
+// where no output file exists.
 struct run_result {
   int status;
   std::string message;
   std::optional<std::string> output;
-  std::size_t line = 0;
 };
-
-// A digit's value, or 16 for a character that is no digit.
-unsigned digit(char ch) {
-  if (ch >= '0' && ch <= '9')
-    return static_cast<unsigned>(ch - '0');
-  if (ch >= 'A' && ch <= 'F')
-    return static_cast<unsigned>(ch - 'A' + 10);
-  if (ch >= 'a' && ch <= 'f')
-    return static_cast<unsigned>(ch - 'a' + 10);
-  return 16;
-}
-
-// Whether the `count` characters of line from `from` on are all hexadecimal digits.
-bool digits_at(const std::string &line, std::size_t from, std::size_t count) {
-  for (std::size_t k = 0; k < count; ++k)
-    if (digit(line[from + k]) == 16)
-      return false;
-  return true;
-}
-
-unsigned byte_at(const std::string &line, std::size_t at) {
-  return digit(line[at]) * 16 + digit(line[at + 1]);
-}
-
-std::string word(unsigned value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)};
-}
-
-std::string gap_message(unsigned address, unsigned expected) {
-  char text[128];
-  std::snprintf(text, sizeof text,
-                "Gap or overlap at record address %04X (expected %04X); --place puts each "
-                "record at its own address.\n",
-                address, expected);
-  return text;
-}
-
-std::string formatted(const char *format, unsigned long long value) {
-  char text[128];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-// A record line's fields as both modes read them; false where the line is no record.
-struct model_record {
-  unsigned count = 0;
-  unsigned address = 0;
-  unsigned type = 0;
-};
-
-bool model_record_of(const std::string &line, model_record &record) {
-  if (line.size() < 9 || line[0] != ':' || !digits_at(line, 1, 8))
-    return false;
-  record.count = byte_at(line, 1);
-  record.address = byte_at(line, 3) << 8 | byte_at(line, 5);
-  record.type = byte_at(line, 7);
-  return line.size() >= 9 + 2 * record.count &&
-         line.find(':', 9 + 2 * record.count) == std::string::npos;
-}
-
-// What the conversion of these bytes must give, from the rules read plainly.
-run_result model_conversion(const std::uint8_t *data, std::size_t size) {
-  std::string image;
-  bool started = false;
-  unsigned current_address = 0;
-  std::size_t last = 0;
-  for (const model_line &piece : model_lines(data, size, LINE_BUFFER_SIZE)) {
-    const std::string &line = piece.text;
-    last = piece.number;
-    model_record record;
-    // Until the first data record is taken there is no output file at all.
-    const std::optional<std::string> left =
-        started ? std::optional<std::string>(image) : std::nullopt;
-    if (!model_record_of(line, record))
-      return {1, NOT_INTEL_HEX, left, last};
-    const unsigned count = record.count;
-    const unsigned address = record.address;
-    if (record.type >= 2 && record.type <= 5)
-      continue;
-    if ((!started || count != 0) && !digits_at(line, 9, 2 * std::size_t{count}))
-      return {1, NOT_INTEL_HEX, left, last};
-    if (!started) {
-      started = true;
-      current_address = address;
-      image = "\xFE" + word(address) + word(address) + word(address);
-    } else if (count == 0) {
-      break;
-    } else if (address != current_address) {
-      return {1, gap_message(address, current_address), image, last};
-    }
-    for (unsigned k = 0; k < count; ++k)
-      image += static_cast<char>(byte_at(line, 9 + 2 * k));
-    current_address = (current_address + count) & 0xFFFF;
-  }
-  if (!started)
-    return {1, NOT_INTEL_HEX, std::nullopt, last};
-  const std::string end = word((current_address - 1) & 0xFFFF);
-  return {0, "", image.replace(3, 2, end)};
-}
-
-// What --place must give: each byte at base + address + offset, the image from the
-// lowest byte to the highest, and no output file after a refusal.
-run_result model_placement(const std::uint8_t *data, std::size_t size) {
-  // Each address's byte, or -1 where no record writes; and the span written.
-  std::vector<int> memory(0x10000, -1);
-  unsigned lowest = 0x10000;
-  unsigned highest = 0;
-  unsigned long long base = 0;
-  bool started = false;
-  std::size_t last = 0;
-  for (const model_line &piece : model_lines(data, size, LINE_BUFFER_SIZE)) {
-    const std::string &line = piece.text;
-    last = piece.number;
-    model_record record;
-    if (!model_record_of(line, record))
-      return {1, NOT_INTEL_HEX, std::nullopt, last};
-    if (record.type >= 2 && record.type <= 5) {
-      if ((record.type == 2 || record.type == 4) &&
-          !digits_at(line, 9, record.count >= 2 ? 4 : 2 * record.count))
-        return {1, NOT_INTEL_HEX, std::nullopt, last};
-      const unsigned high = record.count >= 1 ? byte_at(line, 9) : 0;
-      const unsigned low = record.count >= 2 ? byte_at(line, 11) : 0;
-      if (record.type == 2)
-        base = (high << 8 | low) * 16ULL;
-      if (record.type == 4)
-        base = (high << 8 | low) * 65536ULL;
-      continue;
-    }
-    if (started && record.count == 0)
-      break;
-    if (!digits_at(line, 9, 2 * std::size_t{record.count}))
-      return {1, NOT_INTEL_HEX, std::nullopt, last};
-    started = true;
-    for (unsigned k = 0; k < record.count; ++k) {
-      const unsigned long long address = base + record.address + k;
-      const auto byte = static_cast<int>(byte_at(line, 9 + 2 * k));
-      if (address > 0xFFFF)
-        return {1, formatted("Data at address %llX lies beyond FFFF.\n", address), std::nullopt,
-                last};
-      const int placed = memory[address];
-      if (placed >= 0 && placed != byte)
-        return {1, formatted("Address %04llX is written twice with different bytes.\n", address),
-                std::nullopt, last};
-      memory[address] = byte;
-      lowest = std::min(lowest, static_cast<unsigned>(address));
-      highest = std::max(highest, static_cast<unsigned>(address));
-    }
-  }
-  if (!started)
-    return {1, NOT_INTEL_HEX, std::nullopt, last};
-  if (lowest > highest)
-    return {1, "This file holds no data.\n", std::nullopt, last};
-  std::string image = "\xFE" + word(lowest) + word(highest) + word(lowest);
-  for (unsigned address = lowest; address <= highest; ++address) {
-    const int placed = memory[address];
-    image += placed < 0 ? '\0' : static_cast<char>(placed);
-  }
-  return {0, "", image};
-}
 
 // The program's own run, in-process, with the options before the names.
 run_result run(const std::vector<const char *> &options, const std::string &in,
@@ -266,40 +105,34 @@ run_result run(const std::vector<const char *> &options, const std::string &in,
   return got;
 }
 
-// The message the program gave, cut down to what the model knows of it: the first line,
-// and the second line's opening up to the reason.
-std::string known_part(const std::string &message, const std::string &in) {
-  const auto first_end = message.find('\n');
-  if (first_end == std::string::npos)
-    return message;
-  const std::string second = message.substr(first_end + 1);
-  if (second.rfind(in + ":", 0) != 0)
-    return message;
-  const auto reason = second.find(": ", in.size());
-  return message.substr(0, first_end + 1) + second.substr(0, reason + 2);
+// Where two outputs first differ, for the report of a difference.
+std::size_t first_difference(const std::string &got, const std::string &expected) {
+  const auto where = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+  return static_cast<std::size_t>(where.first - got.begin());
 }
 
-std::string expected_part(const run_result &expected, const std::string &in) {
-  if (expected.status == 0)
-    return "";
-  return expected.message +
-         (expected.line ? in + ":" + std::to_string(expected.line) + ": " : in + ": ");
+void report_difference(const run_result &got, const expected_run &expected,
+                       const std::string &expected_text, const std::string &run_name) {
+  std::fprintf(stderr, "%s: expected status %d, message %s, %s\n", run_name.c_str(),
+               expected.status, expected_text.c_str(),
+               expected.output ? std::to_string(expected.output->size()).c_str() : "no output");
+  std::fprintf(stderr, "%s: got status %d, message %s, %s\n", run_name.c_str(), got.status,
+               got.message.c_str(),
+               got.output ? std::to_string(got.output->size()).c_str() : "no output");
+  if (got.output && expected.output)
+    std::fprintf(stderr, "%s: the outputs first differ at byte %zu\n", run_name.c_str(),
+                 first_difference(*got.output, *expected.output));
 }
 
-void check_same(const run_result &got_run, const run_result &expected_run, const std::string &in,
-                const char *mode) {
-  run_result got = got_run;
-  run_result expected = expected_run;
-  got.message = known_part(got.message, in);
-  expected.message = expected_part(expected, in);
-  if (got.status == expected.status && got.message == expected.message &&
+void check_same(const run_result &got, const expected_run &expected, const std::string &in,
+                const std::string &run_name) {
+  const std::string expected_text = expected_message(expected, in);
+  if (got.status == expected.status && got.message == expected_text &&
       got.output == expected.output)
     return;
-  std::fprintf(stderr, "%s: expected %s\n", mode, expected.message.c_str());
-  std::fprintf(stderr, "%s: status %d, message %s, %s\n", mode, got.status, got.message.c_str(),
-               got.output ? "an output file" : "no output file");
+  report_difference(got, expected, expected_text, run_name);
   check(got.status == expected.status, "a status other than the model's");
-  check(got.message == expected.message, "a message other than the model's");
+  check(got.message == expected_text, "a message other than the model's");
   check(got.output.has_value() == expected.output.has_value(),
         "an output file where the model has none, or none where it has one");
   check(got.output == expected.output, "output bytes other than the model's");
@@ -338,12 +171,38 @@ void store(const input_store &input, const std::uint8_t *data, std::size_t size)
   }
 }
 
+// The options of one run: the mode, whether checksums are read, and for a tape whether
+// --format names it (its name ends in .cas either way). Checking is the default; the
+// spellings of the options vary with the input's variant bits.
+std::vector<const char *> options_for(bool place, bool checked, bool tape, unsigned variant) {
+  std::vector<const char *> options;
+  if (place)
+    options.push_back("--place");
+  if (!checked)
+    options.push_back(variant & 1 ? "-n" : "--no-check");
+  else if (variant & 2)
+    options.push_back("-c");
+  if (tape && variant & 4)
+    options.insert(options.end(), {"-f", variant & 8 ? "CAS" : "cas"});
+  return options;
+}
+
+std::string run_name(const std::vector<const char *> &options, const std::string &out) {
+  std::string name = "pelmo";
+  for (const char *option : options)
+    name += std::string(" ") + option;
+  return name + " IN " + out;
+}
+
 } // namespace
 
+// Each input runs eight times: the default mode and --place, checked and not, each to a
+// load image and to a .cas, which must hold the blocks of the load image's bytes.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   static const input_store input = make_input_store();
   static const std::string &in = input.name;
   static const std::string out = make_folder() + "/out.bin";
+  static const std::string tape = make_folder() + "/tape.cas";
   read_mode = 0;
   if (size > 0 && data[0] != ':') {
     read_mode = data[0];
@@ -351,8 +210,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     --size;
   }
   store(input, data, size);
-
-  check_same(run({}, in, out), model_conversion(data, size), in, "default mode");
-  check_same(run({"--place"}, in, out), model_placement(data, size), in, "--place");
+  const unsigned variant = read_mode >> 4;
+  for (const bool checked : {true, false}) {
+    const expected_images images = model_load_images(data, size, checked);
+    for (const bool place : {false, true}) {
+      const expected_run &image = place ? images.place : images.default_mode;
+      const auto options = options_for(place, checked, false, variant);
+      check_same(run(options, in, out), image, in, run_name(options, "out.bin"));
+      const auto tape_options = options_for(place, checked, true, variant);
+      check_same(run(tape_options, in, tape), model_cas(image, "TAPE  "), in,
+                 run_name(tape_options, "tape.cas"));
+    }
+  }
   return 0;
 }
