@@ -37,20 +37,27 @@ convert() {
   expect 0 "" "pelmo $*" $?
 }
 
-# run FILE TEXT NAME: the emulated run of FILE must show TEXT.
-run() {
+# emulate FILE TEXT: the emulated run of FILE, looking for TEXT; skips where the
+# emulator or what it needs is missing, so that a run meant to fail is not taken for one
+# that failed.
+emulate() {
   "$run_on_msx" "$1" "$2" >"$work/screen" 2>"$work/err"
-  local status=$?
+  status=$?
   if [ "$status" -eq 2 ] && grep -q 'install the Debian package' "$work/err"; then
     skip "$(cat "$work/err")"
   fi
+}
+
+# run FILE TEXT NAME: the emulated run of FILE must show TEXT.
+run() {
+  emulate "$1" "$2"
   expect 0 "" "$3" "$status"
 }
 
 # fails FILE TEXT MESSAGE NAME: the emulated run of FILE must fail, with MESSAGE.
 fails() {
-  "$run_on_msx" "$1" "$2" >"$work/screen" 2>"$work/err"
-  expect 1 "$3" "$4" $?
+  emulate "$1" "$2"
+  expect 1 "$3" "$4" "$status"
 }
 
 # patch FILE OFFSET BYTES...: writes the bytes (hexadecimal) over FILE from OFFSET on.
