@@ -132,6 +132,17 @@ reason output_reason(const file_refusal &refused) {
     return where_and_why(0, "%s",
                          "holds Intel HEX text, which pelmo does not write over: it may be an "
                          "input, named in the wrong place");
+  case file_failure::output_not_own:
+    return where_and_why(0, "%s",
+                         "exists and holds neither a load image nor a tape; --force replaces it");
+  case file_failure::output_appending:
+    return where_and_why(0, "%s",
+                         "the output is open for appending, as a shell's >> opens it, and the "
+                         "image would follow what the file holds");
+  case file_failure::output_terminal:
+    return where_and_why(0, "%s",
+                         "the output is a terminal, and the image is binary; give a file or a "
+                         "pipe");
   case file_failure::same_file:
     return where_and_why(0, "%s",
                          "this is the input file itself, by this name or a link, and writing it "
@@ -140,8 +151,7 @@ reason output_reason(const file_refusal &refused) {
     return where_and_why(0,
                          "%s: the output must be a file that pelmo can go back into to fill in "
                          "the end address; --place writes the image in one go",
-                         refused.error ? std::strerror(refused.error)
-                                       : "it is open for appending only");
+                         std::strerror(refused.error));
   case file_failure::none:
   case file_failure::input_open:
   case file_failure::output_open:
@@ -240,6 +250,9 @@ void put_file_failure(const file_refusal &refused, const command_line &line, std
     return put_message(messages, "", line.input_name, where_and_why(0, "%s", system_reason).text);
   case file_failure::output_open:
   case file_failure::output_holds_hex:
+  case file_failure::output_not_own:
+  case file_failure::output_appending:
+  case file_failure::output_terminal:
   case file_failure::same_file:
     put_message(messages, "Can't open output file ", line.output_name, " .\n");
     return put_message(messages, "", line.output_name, output_reason(refused).text);
@@ -273,7 +286,7 @@ void put_input_failure(const outcome &result, const command_line &line, std::FIL
 }
 
 // The first line of an image's refusal.
-void put_image_first_line(const image_refusal &refused, std::FILE *messages) {
+void put_image_first_line(const image_refusal &refused, image_format format, std::FILE *messages) {
   char text[128];
   switch (refused.status) {
   case image_failure::no_data:
@@ -293,6 +306,10 @@ void put_image_first_line(const image_refusal &refused, std::FILE *messages) {
                   unsigned{refused.placement.address});
     return put_message(messages, text);
   case image_failure::too_long:
+    // Only a tape, or a load image into a pipe, is held in memory.
+    if (format == image_format::bload)
+      return put_message(messages, "The image is longer than the 65536 bytes pelmo holds for a "
+                                   "pipe.\n");
     return put_message(messages, "The image is longer than the 65536 bytes a tape file holds.\n");
   case image_failure::none:
     return;
@@ -320,7 +337,7 @@ void put_failure(const outcome &result, const command_line &line, std::FILE *mes
   if (result.input.status != input_failure::none)
     return put_input_failure(result, line, messages);
   if (result.image.status != image_failure::none) {
-    put_image_first_line(result.image, messages);
+    put_image_first_line(result.image, line.image.format, messages);
     return put_message(messages, "", line.input_name, image_reason(result.image, result.line).text);
   }
   put_format_failure(result, line, messages);

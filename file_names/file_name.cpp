@@ -53,3 +53,20 @@ bool is_plain_file(const char *name) {
   return ::stat(name, &info) == 0 && S_ISREG(info.st_mode);
 #endif
 }
+
+name_kind kind_of_name(const char *name, unsigned &mode) {
+#if defined(_WIN32)
+  const std::u16string wide = utf16_from_wtf8(name);
+  struct _stat64 info {};
+  if (::_wstat64(reinterpret_cast<const wchar_t *>(wide.c_str()), &info) != 0)
+    return name_kind::none;
+  mode = static_cast<unsigned>(info.st_mode) & 0777;
+  return (info.st_mode & _S_IFMT) == _S_IFREG ? name_kind::plain : name_kind::other;
+#else
+  struct stat info {};
+  if (::stat(name, &info) != 0)
+    return name_kind::none;
+  mode = static_cast<unsigned>(info.st_mode) & 07777;
+  return S_ISREG(info.st_mode) ? name_kind::plain : name_kind::other;
+#endif
+}

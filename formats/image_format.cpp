@@ -6,6 +6,8 @@
 #include "tape_blocks.h"
 #include "wav_file.h"
 
+#include <cstring>
+
 bool check_image(const image_request &request, const finished_image &image,
                  format_refusal &refused) {
   if (request.format != image_format::cas)
@@ -29,4 +31,16 @@ bool write_image(output_file &output, const image_request &request, const finish
     return write_wav(output, request.name, image, request.baud);
   }
   return false;
+}
+
+bool holds_own_image(const file_head &head) {
+  const unsigned char *first = head.first;
+  const std::size_t size = head.first_size;
+  const bool rom = (size >= 2 && first[0] == 'A' && first[1] == 'B') ||
+                   (head.reaches_4000 && head.at_4000[0] == 'A' && head.at_4000[1] == 'B');
+  return (size >= 1 && first[0] == LOAD_IMAGE_TYPE) ||
+         (size >= BLOCK_MARKER_SIZE && std::memcmp(first, BLOCK_MARKER, BLOCK_MARKER_SIZE) == 0) ||
+         (size >= 12 && std::memcmp(first, "RIFF", 4) == 0 &&
+          std::memcmp(first + 8, "WAVE", 4) == 0) ||
+         rom;
 }

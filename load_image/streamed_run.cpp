@@ -40,7 +40,7 @@ bool take_first_record(streamed_run &run, record_fields fields, const char *data
     return refuse_data(result.input, data, fields);
   // The output must be able to go back for the end address: one that cannot is refused
   // before a byte goes out.
-  if (!open_output_file(run.output, run.output_name, result.file))
+  if (!open_output_file(run.output, run.request, result.file))
     return false;
   if (!can_go_back(run.output))
     return seek_failed(result.file, errno);
@@ -75,6 +75,6 @@ bool finish_image(streamed_run &run, outcome &result) {
   const addresses_in_order &addresses = run.addresses;
   result.summary = image_summary{addresses.start, addresses.current, addresses.exec,
                                  run.output.flushed - HEADER_SIZE,
-                                 is_standard_output(run.output_name, run.output.fd)};
+                                 is_standard_output(run.request.name, run.output.fd)};
   return true;
 }
