@@ -151,17 +151,15 @@ run_result model_conversion(const std::uint8_t *data, std::size_t size) {
     const std::string &line = piece.text;
     last = piece.number;
     model_record record;
-    // Until the first data record is taken there is no output file at all.
-    const std::optional<std::string> left =
-        started ? std::optional<std::string>(image) : std::nullopt;
+    // A refused run leaves no output file, wherever it stopped.
     if (!model_record_of(line, record))
-      return {1, NOT_INTEL_HEX, left, last};
+      return {1, NOT_INTEL_HEX, std::nullopt, last};
     const unsigned count = record.count;
     const unsigned address = record.address;
     if (record.type >= 2 && record.type <= 5)
       continue;
     if ((!started || count != 0) && !digits_at(line, 9, 2 * std::size_t{count}))
-      return {1, NOT_INTEL_HEX, left, last};
+      return {1, NOT_INTEL_HEX, std::nullopt, last};
     if (!started) {
       started = true;
       current_address = address;
@@ -169,7 +167,7 @@ run_result model_conversion(const std::uint8_t *data, std::size_t size) {
     } else if (count == 0) {
       break;
     } else if (address != current_address) {
-      return {1, gap_message(address, current_address), image, last};
+      return {1, gap_message(address, current_address), std::nullopt, last};
     }
     for (unsigned k = 0; k < count; ++k)
       image += static_cast<char>(byte_at(line, 9 + 2 * k));
