@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -229,6 +230,165 @@ TEST(OutputInPlace, AReadOnlyOutputIsRefused) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Can't open output file out.bin .\nout.bin: Permission denied.\n");
   EXPECT_EQ(read_file(dir.file("out.bin")), GOOD);
+}
+
+// --- Outputs that are no plain file ---------------------------------------------------
+
+// Every mode and format, for the refusals that hold in each.
+const std::vector<std::vector<std::string>> EVERY_MODE = {
+    {}, {"--place"}, {"-f", "cas", "--name", "HI"}, {"-f", "wav", "--name", "HI"}};
+
+std::string joined(const std::vector<std::string> &words) {
+  std::string text;
+  for (const auto &word : words)
+    text += word + " ";
+  return text;
+}
+
+// 65,536 data bytes, every address once, in records that follow one another; and one byte
+// more after them.
+std::string every_address(bool one_more) {
+  std::string input;
+  for (unsigned address = 0; address < 0x10000; address += 16)
+    input += record(address, 0, bytes_from(address & 0xFF, 16, 3));
+  if (one_more)
+    input += record(0, 0, "Z");
+  return input + END_RECORD;
+}
+
+// The default mode cannot go back into a pipe: it collects the image and writes it
+// whole, the same bytes as into a file, up to a memory exactly full.
+TEST(OutputStreams, APipeInTheDefaultModeGetsTheBytesOfAFile) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), every_address(false));
+  const auto piped =
+      run_command(shell("{ \"$@\" in.hex -; echo $? >status; } | cat >piped"), dir.path);
+  EXPECT_EQ(piped.err, "");
+  EXPECT_EQ(read_file(dir.file("status")), "0\n");
+  const auto to_a_file = run_program(PELMO_PATH, {"in.hex", "file.bin"}, dir.path);
+  EXPECT_EQ(to_a_file.status, 0);
+  const std::string bytes = read_file(dir.file("piped"));
+  EXPECT_EQ(bytes.size(), 7u + 65536u);
+  EXPECT_EQ(bytes, read_file(dir.file("file.bin")));
+  EXPECT_EQ(bytes.substr(0, 7), std::string("\xFE\x00\x00\xFF\xFF\x00\x00", 7));
+}
+
+TEST(OutputStreams, APipeRefusesAByteBeyondWhatMemoryHoldsAndGetsNothing) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), every_address(true));
+  const auto piped =
+      run_command(shell("{ \"$@\" in.hex -; echo $? >status; } | cat >piped"), dir.path);
+  EXPECT_EQ(read_file(dir.file("status")), "1\n");
+  EXPECT_EQ(piped.err, "The image is longer than the 65536 bytes pelmo holds for a pipe.\n" +
+                           where("in.hex", 4097) +
+                           "with this record the data would reach 65537 bytes.\n");
+  EXPECT_EQ(read_file(dir.file("piped")), "");
+  // A file takes it, as the default mode streams into it.
+  EXPECT_EQ(run_program(PELMO_PATH, {"in.hex", "file.bin"}, dir.path).status, 0);
+}
+
+// A shell's >> would add the image after what the file holds: refused in every mode,
+// before a byte is written.
+TEST(OutputStreams, AppendingIsRefusedInEveryMode) {
+  for (const auto &mode : EVERY_MODE) {
+    temp_dir dir;
+    write_file(dir.file("in.hex"), SMALL_HEX);
+    write_file(dir.file("got"), "xy");
+    const auto result = run_command(shell("\"$@\" " + joined(mode) + "in.hex - >>got"), dir.path);
+    EXPECT_EQ(result.status, 1) << joined(mode);
+    EXPECT_EQ(result.err, "Can't open output file - .\n-: the output is open for appending, as a "
+                          "shell's >> opens it, and the image would follow what the file "
+                          "holds.\n")
+        << joined(mode);
+    EXPECT_EQ(read_file(dir.file("got")), "xy") << joined(mode);
+  }
+}
+
+// A terminal of the test's own: the far end of a pseudo-terminal, open while it lives.
+struct pseudo_terminal {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  std::string name;
+  pseudo_terminal() {
+    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+      name = ptsname(master);
+  }
+  ~pseudo_terminal() {
+    if (master >= 0)
+      close(master);
+  }
+  pseudo_terminal(const pseudo_terminal &) = delete;
+  pseudo_terminal &operator=(const pseudo_terminal &) = delete;
+};
+
+TEST(OutputStreams, ATerminalIsRefusedInEveryMode) {
+  const pseudo_terminal terminal;
+  if (terminal.name.empty())
+    GTEST_SKIP() << "no pseudo-terminal to be had here";
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  const std::string reason = ": the output is a terminal, and the image is binary; give a file "
+                             "or a pipe.\n";
+  for (const auto &mode : EVERY_MODE) {
+    const auto result = run_command(shell("\"$@\" " + joined(mode) + "in.hex - >\"$TTY\""),
+                                    dir.path, {"TTY=" + terminal.name});
+    EXPECT_EQ(result.status, 1) << joined(mode);
+    EXPECT_EQ(result.err, "Can't open output file - .\n-" + reason) << joined(mode);
+  }
+  const auto by_name = run_program(PELMO_PATH, {"-p", "in.hex", terminal.name}, dir.path);
+  EXPECT_EQ(by_name.err,
+            "Can't open output file " + terminal.name + " .\n" + terminal.name + reason);
+}
+
+// The standard input and output on one device, the null device or a terminal: no plain
+// file, so the output is not the input, and the input is read.
+TEST(OutputStreams, BothOnOneDeviceAreNotTheSameFile) {
+  temp_dir dir;
+  const auto null = run_command(shell("\"$@\" - - </dev/null >/dev/null"), dir.path);
+  EXPECT_EQ(null.err, NOT_INTEL_HEX + where("-") + INPUT_ENDS_BEFORE_A_RECORD + ".\n");
+  const pseudo_terminal terminal;
+  if (terminal.name.empty())
+    GTEST_SKIP() << "no pseudo-terminal to be had here";
+  // A line typed on the terminal, which the run reads and refuses as no record.
+  ASSERT_EQ(write(terminal.master, "hello\n", 6), 6);
+  const auto tty =
+      run_command(shell("\"$@\" - - <\"$TTY\" >\"$TTY\""), dir.path, {"TTY=" + terminal.name});
+  EXPECT_EQ(tty.err, NOT_INTEL_HEX + where("-", 1) + NO_MARK + ".\n");
+}
+
+// The null device is written where it is, in every mode, and stays a device.
+TEST(OutputStreams, TheNullDeviceIsWrittenStraightInEveryMode) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  for (const auto &mode : EVERY_MODE) {
+    std::vector<std::string> args = mode;
+    args.insert(args.end(), {"in.hex", "/dev/null"});
+    const auto result = run_program(PELMO_PATH, args, dir.path);
+    EXPECT_EQ(result.status, 0) << joined(mode) << result.err;
+    struct stat info {};
+    ASSERT_EQ(stat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode)) << "/dev/null was replaced";
+  }
+  EXPECT_EQ(folder_holds(dir.path), ".stderr .stdout in.hex");
+}
+
+// With "-" as the output, --verbose's line goes to standard error, never into the image:
+// into a file and into a pipe, for a load image and a tape.
+TEST(OutputStreams, TheVerboseLineKeepsOutOfTheImage) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  for (const auto &mode : {std::vector<std::string>{}, {"-p"}, {"-f", "cas", "--name", "HI"}}) {
+    std::vector<std::string> args = mode;
+    args.insert(args.end(), {"in.hex", "named.out"});
+    ASSERT_EQ(run_program(PELMO_PATH, args, dir.path).status, 0);
+    const std::string expected = read_file(dir.file("named.out"));
+    for (const char *to : {">got", "| cat >got"}) {
+      const auto result =
+          run_command(shell("\"$@\" -v " + joined(mode) + "in.hex - " + to), dir.path);
+      EXPECT_EQ(result.status, 0) << joined(mode) << to;
+      EXPECT_EQ(result.err, "-: C000-C001, 2 bytes, run at C000\n") << joined(mode) << to;
+      EXPECT_EQ(read_file(dir.file("got")), expected) << joined(mode) << to;
+    }
+  }
 }
 
 } // namespace

@@ -57,6 +57,24 @@ extern "C" ssize_t write(int fd, const void *bytes, std::size_t asked) {
   return system_write(fd, bytes, static_cast<std::size_t>(takes));
 }
 
+// While set, the descriptor of the first read is taken for the input's, and its reads
+// after that many fail with EIO; reads of other files go through.
+int read_fails_from = -1;
+int read_calls = 0;
+int input_fd = -1;
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
+extern "C" ssize_t read(int fd, void *bytes, std::size_t asked) {
+  static auto *const system_read = system_function<ssize_t(int, void *, std::size_t)>("read");
+  if (read_fails_from >= 0 && input_fd < 0)
+    input_fd = fd;
+  if (read_fails_from >= 0 && fd == input_fd && read_calls++ >= read_fails_from) {
+    errno = EIO;
+    return -1;
+  }
+  return system_read(fd, bytes, asked);
+}
+
 extern "C" int close(int fd) {
   static auto *const system_close = system_function<int(int)>("close");
   const int closed = system_close(fd);
@@ -223,6 +241,32 @@ INSTANTIATE_TEST_SUITE_P(OnStandardOutput, Answer,
                                            answer_case{"version", {"--version"}, false},
                                            answer_case{"verbose_line", {"-v"}, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A read of the input that fails after the first block, whose records the run has
+// already streamed into its new file: the new file goes, the earlier image stays.
+TEST(ReadFault, AfterTheFirstBlockLeavesTheOutputAsItWas) {
+  temp_dir dir;
+  std::string input;
+  for (unsigned address = 0; address < 0x8000; address += 16)
+    input += record(address, 0, std::string(16, 'Q'));
+  write_file(dir.file("in.hex"), input + ":00000001FF\n");
+  write_file(dir.file("out.bin"), EARLIER);
+  const std::string in = dir.file("in.hex");
+  const std::string out = dir.file("out.bin");
+  const char *argv[] = {"pelmo", in.c_str(), out.c_str()};
+  const stream_file messages;
+  ASSERT_NE(messages.file, nullptr);
+  // The first read of the input fills a block; the next fails.
+  read_calls = 0;
+  input_fd = -1;
+  read_fails_from = 1;
+  const int status = run_conversion(3, argv, stdout, messages.file);
+  read_fails_from = -1;
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(messages.text(), "File read error.\n" + in + ": Input/output error.\n");
+  EXPECT_EQ(read_file(out), EARLIER);
+  EXPECT_EQ(folder_holds(dir.path), "in.hex out.bin");
+}
 
 // Runs one after another in one process start afresh: a run that stopped inside a
 // cluster of short options (-hp: -h answers before -p is read) leaves no option to the
