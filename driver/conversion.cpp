@@ -52,7 +52,7 @@ void write_whole_image(const command_line &line, const finished_image &image, ou
   close_input(input_stream);
   if (!open_output_file(output_stream, output_of(line), result.file))
     return;
-  result.summary.on_standard_output = is_standard_output(line.output_name, output_stream.fd);
+  result.summary.on_standard_output = on_standard_output(output_stream, line.output_name);
   if (!write_image(output_stream, line.image, image)) {
     discard_output(output_stream);
     write_failed(result.file, output_stream);

@@ -123,18 +123,21 @@ unsigned new_file_mode() {
   return 0;
 }
 
-// Shared for deletion, so that a signal's handler can remove the file while it is open.
+// Shared for deletion, so that a signal's handler can remove the file while it is open;
+// its attributes readable, so that the same-file tests can look it up.
 int make_file_beside(unsigned) {
   name_new_file();
   std::signal(SIGINT, remove_and_end);
   std::signal(SIGTERM, remove_and_end);
-  unsigned long long seed = GetTickCount64() ^ (unsigned long long{GetCurrentProcessId()} << 32);
+  using seed_bits = unsigned long long;
+  // Never 0, which the shifts would keep at 0.
+  seed_bits seed = (GetTickCount64() ^ (seed_bits{GetCurrentProcessId()} << 32)) | 1;
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (!fill_template(std::strlen(new_name), seed)) {
       errno = ENAMETOOLONG;
       return -1;
     }
-    const HANDLE handle = CreateFileW(wide_new_name, GENERIC_WRITE,
+    const HANDLE handle = CreateFileW(wide_new_name, GENERIC_WRITE | FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)

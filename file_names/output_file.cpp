@@ -155,6 +155,10 @@ bool open_output_file(output_file &output, const output_request &request, file_r
   return start_output(output, fd, true) || refuse(refused, file_failure::output_open, errno);
 }
 
+bool on_standard_output(const output_file &output, const char *name) {
+  return !output.beside && is_standard_output(name, output.fd);
+}
+
 bool output_takes_whole_image(const char *name) {
 #if defined(_WIN32)
   struct _stat64 info {};

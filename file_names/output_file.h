@@ -60,6 +60,11 @@ bool open_output(output_file &output, const char *path);
 // refusal filled in, when the output is refused or cannot be opened.
 bool open_output_file(output_file &output, const output_request &request, file_refusal &refused);
 
+// Whether the output, open under the name given, is the standard output, which
+// --verbose's line must keep out of: never a new file beside the output's name, else as
+// is_standard_output tells.
+bool on_standard_output(const output_file &output, const char *name);
+
 // Whether the output named is a pipe, a FIFO or a socket, which cannot go back and so
 // takes the image whole.
 bool output_takes_whole_image(const char *name);

@@ -5,7 +5,6 @@
 #include "hex_digits.h"
 #include "load_image_file.h"
 #include "record_walk.h"
-#include "same_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -75,6 +74,6 @@ bool finish_image(streamed_run &run, outcome &result) {
   const addresses_in_order &addresses = run.addresses;
   result.summary = image_summary{addresses.start, addresses.current, addresses.exec,
                                  run.output.flushed - HEADER_SIZE,
-                                 is_standard_output(run.request.name, run.output.fd)};
+                                 on_standard_output(run.output, run.request.name)};
   return true;
 }
