@@ -1,7 +1,11 @@
-// The run's answer to writes that take less than asked and to a close that fails, faults
-// no local file shows: this program's own write and close stand in for the C library's
-// while a case runs, and hand on to the C library's (found with dlsym) what they let
-// through.
+// The run's answer to writes that take less than asked, to a close and to a read that
+// fail, faults no local file shows: this program's own write, close and read stand in
+// for the C library's while a case runs, and hand on to the C library's (found with
+// dlsym) what they let through.
+
+// The fortified headers define read inline, which would clash with the one here.
+#undef _FORTIFY_SOURCE
+
 #include "conversion.h"
 #include "test_data.h"
 #include "test_files.h"

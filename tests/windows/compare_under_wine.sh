@@ -97,6 +97,56 @@ compare placed_written_twice_names_the_first_line \
 compare rest_of_a_long_line_is_in_its_line \
   "printf ':0100000041BE\n:0100010042BD%01100d\n:00000001FF\n' 7 > in.hex" in.hex out.bin
 
+# The image on standard output, into a file and into a pipe: its bytes the same on both
+# systems (not text, so compared as they are), --verbose's line on standard error.
+compare_image_on_standard_output() {
+  local name=$1 setup=$2 into=$3
+  shift 3
+  cases=$((cases + 1))
+  for side in native windows; do
+    rm -rf "$work/$side" && mkdir -p "$work/$side"
+    (cd "$work/$side" && eval "$setup")
+  done
+  local native_status=0 windows_status=0
+  if [ "$into" = pipe ]; then
+    (cd "$work/native" && { "$native" "$@" 2>stderr || echo $? >status; } | cat >stdout)
+    (cd "$work/windows" && { wine "$windows" "$@" 2>stderr || echo $? >status; } | cat >stdout)
+  else
+    (cd "$work/native" && "$native" "$@" >stdout 2>stderr) || native_status=$?
+    (cd "$work/windows" && wine "$windows" "$@" >stdout 2>stderr) || windows_status=$?
+  fi
+  [ -f "$work/native/status" ] && native_status=$(cat "$work/native/status")
+  [ -f "$work/windows/status" ] && windows_status=$(cat "$work/windows/status")
+  local problem=""
+  [ "$native_status" = "$windows_status" ] || problem="status $native_status vs $windows_status"
+  sed 's/$/\r/' "$work/native/stderr" | cmp -s - "$work/windows/stderr" ||
+    problem="$problem; messages differ"
+  cmp -s "$work/native/stdout" "$work/windows/stdout" || problem="$problem; the image differs"
+  if [ -n "$problem" ]; then
+    echo "FAILED $name: $problem"
+    failures=$((failures + 1))
+  else
+    echo "ok $name (status $native_status)"
+  fi
+}
+
+hello_in="cp '$root/examples/hello.hex' in.hex"
+for into in file pipe; do
+  compare_image_on_standard_output "verbose_load_image_into_a_$into" "$hello_in" $into -v in.hex -
+  compare_image_on_standard_output "verbose_placed_into_a_$into" "$hello_in" $into -pv in.hex -
+  compare_image_on_standard_output "verbose_tape_into_a_$into" "$hello_in" $into \
+    -v -f cas --name HELLO in.hex -
+  compare_image_on_standard_output "verbose_wav_into_a_$into" "$hello_in" $into \
+    -v -f wav --name HELLO in.hex -
+done
+compare check "$hello_in" --check in.hex out.bin
+compare check_refused "printf ':0100000041BF\n:00000001FF\n' > in.hex" -c in.hex out.bin
+compare force_replaces_a_c_source "$hello_in && echo 'int x;' > prog.c" --force in.hex prog.c
+compare c_source_refused "$hello_in && echo 'int x;' > prog.c" in.hex prog.c
+compare failed_run_over_a_good_image \
+  "cp '$root/examples/hello.bin' out.bin && printf ':0100000041BE\n:0100100042AD\n' > in.hex" \
+  in.hex out.bin
+
 # File names of other scripts, inside code page 1252 (accented) and outside it
 # (Japanese, and an emoji, which UTF-16 writes as a surrogate pair).
 hello="cp '$root/examples/hello.hex'"
