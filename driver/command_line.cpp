@@ -26,6 +26,7 @@ const char HELP_TEXT[] =
     "      --name NAME  the tape's file name: 1 to 6 printable ASCII characters\n"
     "                   (without it, the output's name up to its first '.')\n"
     "      --baud RATE  the WAV's speed: 1200 (the default) or 2400\n"
+    "  -F, --force      replace an existing output file whatever it holds\n"
     "  -v, --verbose    after a conversion, print the image's addresses and size\n"
     "  -h, --help       print this help and exit\n"
     "      --version    print the version and exit\n";
@@ -44,6 +45,7 @@ const option LONG_OPTIONS[] = {
     {"format", required_argument, nullptr, 'f'},
     {"name", required_argument, nullptr, NAME_OPTION},
     {"baud", required_argument, nullptr, BAUD_OPTION},
+    {"force", no_argument, nullptr, 'F'},
     {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, VERSION_OPTION},
@@ -135,8 +137,8 @@ void refuse_option(command_line &line, char *words[]) {
     return refuse(line, "Option --name needs a name.", "", "\n");
   if (optopt == BAUD_OPTION)
     return refuse(line, "Option --baud needs a baud rate.", "", "\n");
-  if (optopt == 'p' || optopt == 'c' || optopt == 'n' || optopt == 'v' || optopt == 'h' ||
-      optopt == VERSION_OPTION)
+  if (optopt == 'p' || optopt == 'c' || optopt == 'n' || optopt == 'v' || optopt == 'F' ||
+      optopt == 'h' || optopt == VERSION_OPTION)
     return refuse(line, "Option --", long_name(optopt), " takes no value.\n");
   if (optopt == 0 && candidates_of(line, words[optind - 1]) > 1) {
     return refuse(line, line.ambiguity, "", "");
@@ -263,6 +265,9 @@ bool take_option(command_line &line, int option, options_given &given, char *wor
   case 'v':
     line.verbose = true;
     return true;
+  case 'F':
+    line.force = true;
+    return true;
   case 'x':
     if (!parse_address(optarg, line.exec_address))
       return refused(line, "Execution address '", optarg, "' is not 1 to 4 hexadecimal digits.\n");
@@ -298,7 +303,7 @@ void parse_command_line(int argc, char *words[], command_line &line) {
   // keeps getopt_long's own messages back: the refusals are this program's.
   optind = 0;
   options_given given;
-  for (int option; (option = getopt_long(argc, words, ":pcnx:f:vh", LONG_OPTIONS, nullptr)) != -1;)
+  for (int option; (option = getopt_long(argc, words, ":pcnx:f:Fvh", LONG_OPTIONS, nullptr)) != -1;)
     if (!take_option(line, option, given, words))
       return;
   if (argc - optind != 2) {

@@ -28,6 +28,7 @@ struct command_line {
   bool place = false;
   bool no_check = false;
   bool verbose = false;
+  bool force = false; // replace an existing output whatever it holds
   bool exec_given = false;
   std::uint16_t exec_address = 0;
   // --format, --name and --baud: how the image is written.

@@ -5,6 +5,7 @@
 #include "collected_run.h"
 #include "command_line.h"
 #include "first_writer_run.h"
+#include "image_format.h"
 #include "placed_run.h"
 #include "record_walk.h"
 #include "report.h"
@@ -38,6 +39,10 @@ bool walk_input(const command_line &line, char *line_buffer, Mode &mode, outcome
   return walk_records<true>(input_stream, line_buffer, mode, result);
 }
 
+output_request output_of(const command_line &line) {
+  return {line.output_name, holds_own_image, line.force};
+}
+
 // The end of a run that holds its image in memory: the format's refusals, the input
 // closed (giving its descriptor back), then the output opened, written and closed. A
 // refusal comes before the output is opened, so that it leaves no file.
@@ -45,24 +50,30 @@ void write_whole_image(const command_line &line, const finished_image &image, ou
   if (!check_image(line.image, image, result.format))
     return;
   close_input(input_stream);
-  if (!open_output_file(output_stream, line.output_name, result.file))
+  if (!open_output_file(output_stream, output_of(line), result.file))
     return;
-  result.summary.on_standard_output = is_standard_output(line.output_name, output_stream.fd);
-  const bool written = write_image(output_stream, line.image, image);
-  if (!close_output(output_stream) || !written)
+  result.summary.on_standard_output = on_standard_output(output_stream, line.output_name);
+  if (!write_image(output_stream, line.image, image)) {
+    discard_output(output_stream);
     write_failed(result.file, output_stream);
+  } else if (!close_output(output_stream)) {
+    write_failed(result.file, output_stream);
+  }
 }
 
 // Default mode: the walk opens the output at the first data record, and it is closed
-// here whatever the walk gave after that. Out of line: inlined beside the other modes,
-// its record loop would lose the registers that keep a record's fields.
+// here whatever the walk gave after that: put in place when the image is whole, else
+// discarded. Out of line: inlined beside the other modes, its record loop would lose
+// the registers that keep a record's fields.
 [[gnu::noinline]] outcome convert_streamed(const command_line &line, char *line_buffer) {
   outcome result;
   output_stream.fd = -1;
-  streamed_run run{output_stream, line.output_name, {line.exec_given, line.exec_address}};
+  streamed_run run{output_stream, output_of(line), {line.exec_given, line.exec_address}};
   walk_input(line, line_buffer, run, result);
   close_input(input_stream);
-  if (output_stream.fd >= 0 && !close_output(output_stream) && !has_failed(result))
+  if (has_failed(result))
+    discard_output(output_stream);
+  else if (output_stream.fd >= 0 && !close_output(output_stream))
     write_failed(result.file, output_stream);
   return result;
 }
@@ -93,8 +104,9 @@ outcome convert_placed(const command_line &line, char *line_buffer) {
   return result;
 }
 
-// A tape without --place: the records as in the default mode, collected in memory, and
-// the output opened only once the image is whole, as under --place.
+// A tape, or a load image into a pipe, without --place: the records as in the default
+// mode, collected in memory, and the output opened only once the image is whole, as
+// under --place.
 outcome convert_collected(const command_line &line, char *line_buffer) {
   outcome result;
   collected_run run{collected_memory, {line.exec_given, line.exec_address}, 0, {}};
@@ -107,7 +119,7 @@ outcome convert_collected(const command_line &line, char *line_buffer) {
 outcome convert_mode(const command_line &line, char *line_buffer) {
   if (line.place)
     return convert_placed(line, line_buffer);
-  if (line.image.format != image_format::bload)
+  if (line.image.format != image_format::bload || output_takes_whole_image(line.output_name))
     return convert_collected(line, line_buffer);
   return convert_streamed(line, line_buffer);
 }

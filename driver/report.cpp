@@ -153,6 +153,17 @@ reason output_reason(const file_refusal &refused) {
     return where_and_why(0, "%s",
                          "holds Intel HEX text, which pelmo does not write over: it may be an "
                          "input, named in the wrong place");
+  case file_failure::output_not_own:
+    return where_and_why(0, "%s",
+                         "exists and holds neither a load image nor a tape; --force replaces it");
+  case file_failure::output_appending:
+    return where_and_why(0, "%s",
+                         "the output is open for appending, as a shell's >> opens it, and the "
+                         "image would follow what the file holds");
+  case file_failure::output_terminal:
+    return where_and_why(0, "%s",
+                         "the output is a terminal, and the image is binary; give a file or a "
+                         "pipe");
   case file_failure::same_file:
     return where_and_why(0, "%s",
                          "this is the input file itself, by this name or a link, and writing it "
@@ -161,8 +172,7 @@ reason output_reason(const file_refusal &refused) {
     return where_and_why(0,
                          "%s: the output must be a file that pelmo can go back into to fill in "
                          "the end address; --place writes the image in one go",
-                         refused.error ? std::strerror(refused.error)
-                                       : "it is open for appending only");
+                         std::strerror(refused.error));
   case file_failure::none:
   case file_failure::input_open:
   case file_failure::output_open:
@@ -262,6 +272,9 @@ void put_file_failure(const file_refusal &refused, const command_line &line, std
     return put_message(messages, "", line.input_name, where_and_why(0, "%s", system_reason).text);
   case file_failure::output_open:
   case file_failure::output_holds_hex:
+  case file_failure::output_not_own:
+  case file_failure::output_appending:
+  case file_failure::output_terminal:
   case file_failure::same_file:
     put_message(messages, "Can't open output file ", line.output_name, " .\n");
     return put_message(messages, "", line.output_name, output_reason(refused).text);

@@ -3,11 +3,13 @@
 // which the caller closes as it closes any file without closing the stream itself.
 #include "file_name.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #if defined(_WIN32)
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -53,3 +55,34 @@ bool is_plain_file(const char *name) {
   return ::stat(name, &info) == 0 && S_ISREG(info.st_mode);
 #endif
 }
+
+#if defined(_WIN32)
+// Windows' devices (NUL, CON, COM1) are no files the C library's stat knows: the file is
+// opened, without access rights, and its type asked.
+name_kind kind_of_name(const char *name, unsigned &mode) {
+  mode = 0;
+  const std::u16string wide = utf16_from_wtf8(name);
+  const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t *>(wide.c_str()), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+    return name_kind::none;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool plain = GetFileType(handle) == FILE_TYPE_DISK &&
+                     GetFileInformationByHandle(handle, &info) &&
+                     !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  CloseHandle(handle);
+  return plain ? name_kind::plain : name_kind::other;
+}
+#else
+name_kind kind_of_name(const char *name, unsigned &mode) {
+  struct stat info {};
+  if (::stat(name, &info) != 0)
+    return name_kind::none;
+  mode = static_cast<unsigned>(info.st_mode) & 07777;
+  return S_ISREG(info.st_mode) ? name_kind::plain : name_kind::other;
+}
+#endif

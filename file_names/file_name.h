@@ -16,3 +16,8 @@ int open_file(const char *name, int flags, int mode);
 
 // Whether name is a plain file, through links; "-" is none.
 bool is_plain_file(const char *name);
+
+// What a name is, through links: no file (errno set), a plain file, whose permission
+// bits go into mode, or a file of another kind (a folder, a device, a FIFO, a socket).
+enum class name_kind { none, plain, other };
+name_kind kind_of_name(const char *name, unsigned &mode);

@@ -1,5 +1,6 @@
-// How a file as a whole failed: it could not be opened, it must not be written over, or
-// a write, a close or the step back into it failed; with the system's errno.
+// How a file as a whole failed: it could not be opened, it must not be written over or
+// cannot take an image, or a write, a close, the rename into place or the step back
+// into it failed; with the system's errno.
 #pragma once
 
 enum class file_failure {
@@ -7,6 +8,9 @@ enum class file_failure {
   input_open,
   output_open,
   output_holds_hex, // the output is a file of Intel HEX text, perhaps an input
+  output_not_own,   // the output is a file that holds neither image nor tape of pelmo's
+  output_appending, // the output is open for appending, as a shell's >> opens it
+  output_terminal,  // the output is a terminal
   same_file,        // the output names the input file itself
   write_error,
   seek_error // the output cannot go back to its end address

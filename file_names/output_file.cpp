@@ -2,15 +2,19 @@
 // close.
 #include "output_file.h"
 
+#include "file_beside.h"
 #include "file_name.h"
+#include "same_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #if defined(_WIN32)
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -36,43 +40,136 @@
   return !output.failed;
 }
 
-bool holds_intel_hex(const char *path) {
-  // Only a plain file is opened to be looked at: opening a FIFO to read it would wait
-  // for a writer.
-  if (!is_plain_file(path))
-    return false;
-  const int fd = open_file(path, O_RDONLY, 0);
-  if (fd < 0)
-    return false;
-  char first = 0;
-  const bool holds = ::read(fd, &first, 1) == 1 && first == ':';
-  ::close(fd);
-  return holds;
-}
+namespace {
 
-bool open_output(output_file &output, const char *path) {
+// The output's state for a file just opened on fd.
+bool start_output(output_file &output, int fd, bool beside) {
+  output.fd = fd;
   output.failed = false;
   output.error = 0;
   output.filled = 0;
   output.flushed = 0;
   output.origin = 0;
-  output.fd = open_file(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  return output.fd >= 0;
+  output.beside = beside && fd >= 0;
+  return fd >= 0;
 }
 
-bool open_output_file(output_file &output, const char *path, file_refusal &refused) {
+bool refuse(file_refusal &refused, file_failure status, int error = 0) {
+  refused.status = status;
+  refused.error = error;
+  return false;
+}
+
+bool is_terminal(int fd) {
+#if defined(_WIN32)
+  // The C library takes every character device for a terminal, the null device too.
+  DWORD mode = 0;
+  return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
+#else
+  return ::isatty(fd) != 0;
+#endif
+}
+
+// Why an output opened where it is cannot take an image: a terminal, which would show
+// the binary, or a file open for appending, where the image would follow other bytes.
+file_failure unfit_output(int fd) {
+  if (is_terminal(fd))
+    return file_failure::output_terminal;
+#if !defined(_WIN32)
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_APPEND))
+    return file_failure::output_appending;
+#endif
+  return file_failure::none;
+}
+
+// An output that is written where it is: the standard output, a device, a FIFO.
+bool open_where_it_is(output_file &output, const char *path, file_refusal &refused) {
+  if (!open_output(output, path))
+    return refuse(refused, file_failure::output_open, errno);
+  const file_failure unfit = unfit_output(output.fd);
+  if (unfit == file_failure::none)
+    return true;
+  ::close(output.fd);
+  output.fd = -1;
+  return refuse(refused, unfit);
+}
+
+// The first bytes of a plain file, opened for writing too (but not truncated), as the
+// run must be able to write it. Without a look at its bytes, it is opened for writing
+// alone. False, with errno set, when it cannot be opened so.
+bool read_head(const char *path, bool look, file_head &head) {
+  const int fd = open_file(path, look ? O_RDWR : O_WRONLY, 0);
+  if (fd < 0)
+    return false;
+  const long got = look ? static_cast<long>(::read(fd, head.first, sizeof head.first)) : 0;
+  head.first_size = got > 0 ? static_cast<std::size_t>(got) : 0;
+  head.reaches_4000 = got == static_cast<long>(sizeof head.first) &&
+                      ::lseek(fd, 0x4000, SEEK_SET) == 0x4000 &&
+                      ::read(fd, head.at_4000, sizeof head.at_4000) == sizeof head.at_4000;
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return got >= 0;
+}
+
+// Whether the existing plain file at path may be replaced by this run's image: one that
+// this process may write, and that is empty or pelmo's, or any with --force.
+bool may_replace(const char *path, const output_request &request, file_refusal &refused) {
+  file_head head;
+  if (!read_head(path, !request.force, head))
+    return refuse(refused, file_failure::output_open, errno);
+  if (request.force || head.first_size == 0)
+    return true;
   // An Intel HEX file in the output's place is more likely an input given in the wrong
   // place than an image to replace.
-  if (holds_intel_hex(path)) {
-    refused.status = file_failure::output_holds_hex;
-    return false;
-  }
-  if (!open_output(output, path)) {
-    refused.status = file_failure::output_open;
-    refused.error = errno;
-    return false;
-  }
+  if (head.first[0] == ':')
+    return refuse(refused, file_failure::output_holds_hex);
+  if (!request.own_file || !request.own_file(head))
+    return refuse(refused, file_failure::output_not_own);
   return true;
+}
+
+} // namespace
+
+bool open_output(output_file &output, const char *path) {
+  return start_output(output, open_file(path, O_WRONLY | O_CREAT | O_TRUNC, 0666), false);
+}
+
+bool open_output_file(output_file &output, const output_request &request, file_refusal &refused) {
+  output.fd = -1;
+  if (names_standard_output(request.name))
+    return open_where_it_is(output, "-", refused);
+  const char *path = follow_links(request.name);
+  if (!path)
+    return refuse(refused, file_failure::output_open, errno);
+  unsigned mode = 0;
+  const name_kind kind = kind_of_name(path, mode);
+  if (kind == name_kind::other)
+    return open_where_it_is(output, path, refused);
+  if (kind == name_kind::none && errno != ENOENT)
+    return refuse(refused, file_failure::output_open, errno);
+  if (kind == name_kind::plain && !may_replace(path, request, refused))
+    return false;
+  const int fd = make_file_beside(kind == name_kind::plain ? mode : new_file_mode());
+  return start_output(output, fd, true) || refuse(refused, file_failure::output_open, errno);
+}
+
+bool on_standard_output(const output_file &output, const char *name) {
+  return !output.beside && is_standard_output(name, output.fd);
+}
+
+bool output_takes_whole_image(const char *name) {
+#if defined(_WIN32)
+  struct _stat64 info {};
+  if (!names_standard_output(name))
+    return false;
+  return ::_fstat64(1, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFIFO;
+#else
+  struct stat info {};
+  const int found = names_standard_output(name) ? ::fstat(1, &info) : ::stat(name, &info);
+  return found == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+#endif
 }
 
 bool can_go_back(output_file &output) {
@@ -81,13 +178,6 @@ bool can_go_back(output_file &output) {
     output.origin = 0;
     return false;
   }
-#if defined(O_APPEND) && !defined(_WIN32)
-  const int flags = fcntl(output.fd, F_GETFL);
-  if (flags >= 0 && (flags & O_APPEND)) {
-    errno = 0;
-    return false;
-  }
-#endif
   return true;
 }
 
@@ -99,7 +189,27 @@ bool close_output(output_file &output) {
   if (flushed && !closed)
     output.error = errno;
   output.fd = -1;
-  return flushed && closed;
+  if (!output.beside)
+    return flushed && closed;
+  output.beside = false;
+  if (!flushed || !closed) {
+    remove_file_beside();
+    return false;
+  }
+  if (!put_file_in_place()) {
+    output.error = errno;
+    return false;
+  }
+  return true;
+}
+
+void discard_output(output_file &output) {
+  if (output.fd >= 0)
+    ::close(output.fd);
+  output.fd = -1;
+  if (output.beside)
+    remove_file_beside();
+  output.beside = false;
 }
 
 bool write_bytes(output_file &output, const unsigned char *bytes, std::size_t size) {

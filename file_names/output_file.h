@@ -13,7 +13,8 @@ constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{64} * 1024;
 // with its errno in `error`; what is buffered after that is dropped. `flushed` counts
 // the bytes handed to the system so far. `origin` is the file's offset when it was
 // opened, where the image starts: 0, but for a standard output that a shell opened
-// where something else had already been written.
+// where something else had already been written. `beside`: the bytes go to a new file
+// beside the output's name, which takes the name at the close.
 struct output_file {
   int fd = -1;
   bool failed = false;
@@ -21,29 +22,64 @@ struct output_file {
   std::size_t filled = 0;
   std::uint64_t flushed = 0;
   long origin = 0;
+  bool beside = false;
   unsigned char data[OUTPUT_BUFFER_SIZE];
 };
 
-// Whether path names a file of Intel HEX text (a plain file that begins with the record
-// mark), which the output must not be written over: it is more likely an input given in
-// the wrong place than an image to replace. "-", the standard output, never does.
-bool holds_intel_hex(const char *path);
+// The first bytes of a file that exists, for the test of whether pelmo wrote it: up to
+// 12 from its start, and the 2 at 4000h, where a cartridge ROM that starts at 0000h has
+// its header.
+struct file_head {
+  unsigned char first[12] = {};
+  std::size_t first_size = 0; // 0: the file is empty
+  unsigned char at_4000[2] = {};
+  bool reaches_4000 = false;
+};
 
-// Creates the file or truncates it; "-" is the standard output. False, with errno set,
-// when it cannot.
+// Whether a file that begins so holds an image as pelmo writes one.
+using own_file_test = bool (*)(const file_head &head);
+
+// The output as the command line names it, and which existing file may be replaced: an
+// empty one, one that own_file takes for pelmo's (none when it is null), and with force
+// any plain file.
+struct output_request {
+  const char *name = nullptr;
+  own_file_test own_file = nullptr;
+  bool force = false;
+};
+
+// Creates the file or truncates it, where it is; "-" is the standard output. False, with
+// errno set, when it cannot.
 bool open_output(output_file &output, const char *path);
 
-// Opens the output by name, unless it holds Intel HEX; false, with the refusal filled
-// in, when it does or cannot be opened.
-bool open_output_file(output_file &output, const char *path, file_refusal &refused);
+// Opens the output the request names. A plain file, or a name of none yet, is written
+// beside its name (its links followed), keeping its permission bits; it must be empty
+// or pelmo's, unless forced, and never Intel HEX text unless forced. Anything else is
+// written where it is. The standard output ("-", /dev/stdout) must be neither open for
+// appending nor a terminal, nor must a named device be a terminal. False, with the
+// refusal filled in, when the output is refused or cannot be opened.
+bool open_output_file(output_file &output, const output_request &request, file_refusal &refused);
+
+// Whether the output, open under the name given, is the standard output, which
+// --verbose's line must keep out of: never a new file beside the output's name, else as
+// is_standard_output tells.
+bool on_standard_output(const output_file &output, const char *name);
+
+// Whether the output named is a pipe, a FIFO or a socket, which cannot go back and so
+// takes the image whole.
+bool output_takes_whole_image(const char *name);
 
 // Whether the output can go back to the start of the image once the data is written:
-// not a pipe, a terminal or a socket, and not opened for appending, where every write
-// goes to the end. Notes the origin; false with errno set (0 for appending) otherwise.
+// not a pipe, a terminal or a socket. Notes the origin; false with errno set otherwise.
 bool can_go_back(output_file &output);
-// Writes out what is buffered and closes; false when a write or the close failed, with
-// the errno in `error`.
+// Writes out what is buffered and closes, then gives a new file beside the output the
+// output's name; false when a write, the close or the rename failed, with the errno in
+// `error`, and the new file is then removed.
 bool close_output(output_file &output);
+
+// Closes the output after a failure: a new file beside it is removed, and the output's
+// name keeps what it held.
+void discard_output(output_file &output);
 
 // Writes out what is buffered; false once a write has failed.
 bool flush_output(output_file &output);

@@ -2,7 +2,7 @@
 #include "load_image_file.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdio> // SEEK_SET, which mingw-w64 declares there alone
 #if defined(_WIN32)
 #include <io.h>
 #else

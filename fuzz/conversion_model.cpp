@@ -58,8 +58,9 @@ struct refusal {
   std::string reason;
 };
 
-expected_run refused(const refusal &why, std::optional<std::string> output) {
-  return {1, why.first_line, why.line, why.reason, std::move(output)};
+// A refused run leaves no output file, wherever it stopped.
+expected_run refused(const refusal &why) {
+  return {1, why.first_line, why.line, why.reason, std::nullopt};
 }
 
 // A character as a reason shows it: quoted when printable, else by its code.
@@ -325,10 +326,7 @@ refusal out_of_order(const model_record &record, unsigned long long base,
 }
 
 // The default mode: the first record's address, the base added, is the image's, and
-// each later record starts where the bytes before it end. The output is made at the
-// first record, once its bytes are known to lie below 10000; after a later refusal it
-// holds the header, with the start address still as the end address, and the bytes so
-// far.
+// each later record starts where the bytes before it end.
 expected_run default_image(const model_records &read) {
   std::optional<std::string> image;
   unsigned long long base = 0;
@@ -340,21 +338,21 @@ expected_run default_image(const model_records &read) {
       base = record.base;
     } else if (!image) {
       if (record.count > 0 && first + record.count > ADDRESS_LIMIT)
-        return refused(beyond_ffff(first, record, base != 0), std::nullopt);
+        return refused(beyond_ffff(first, record, base != 0));
       start = current = first;
       image = "\xFE" + word(start) + word(start) + word(start) + record.bytes;
       current += record.count;
     } else if (first != current || current + record.count > ADDRESS_LIMIT) {
-      return refused(out_of_order(record, base, current), image);
+      return refused(out_of_order(record, base, current));
     } else {
       *image += record.bytes;
       current += record.count;
     }
   }
   if (read.stop)
-    return refused(*read.stop, image);
+    return refused(*read.stop);
   if (current == start)
-    return refused(no_data(read.end_line), image);
+    return refused(no_data(read.end_line));
   return {0, "", 0, "", image->replace(3, 2, word(current - 1))};
 }
 
@@ -422,17 +420,17 @@ expected_run placed_image(const model_records &read) {
     if (record.count == 0)
       continue;
     if (first >= ADDRESS_LIMIT)
-      return refused(beyond_ffff(first, record, true), std::nullopt);
+      return refused(beyond_ffff(first, record, true));
     if (const auto twice = written_twice(memory, record, first))
-      return refused(*twice, std::nullopt);
+      return refused(*twice);
     place(memory, record, first, span);
     if (first + record.count > ADDRESS_LIMIT)
-      return refused(beyond_ffff(first, record, true), std::nullopt);
+      return refused(beyond_ffff(first, record, true));
   }
   if (read.stop)
-    return refused(*read.stop, std::nullopt);
+    return refused(*read.stop);
   if (span.first > span.second)
-    return refused(no_data(read.end_line), std::nullopt);
+    return refused(no_data(read.end_line));
   std::string image = "\xFE" + word(span.first) + word(span.second) + word(span.first);
   for (unsigned long long address = span.first; address <= span.second; ++address)
     image += is_placed(memory, address) ? static_cast<char>(memory.bytes[address].byte) : '\0';
@@ -448,19 +446,18 @@ unsigned word_at(const std::string &bytes, std::size_t at) {
 expected_run block_marker_refusal(const std::string &block, std::size_t at) {
   const char *shown_marker = "1F A6 DE BA CC 13 7D 74";
   if (at < 6)
-    return refused({"The image's addresses hold the tape's block marker.\n", 0,
-                    printed("the start, end and execution address (%04X, %04X, %04X) and the "
-                            "first data bytes hold the bytes %s, which a .cas file reads as a "
-                            "block's beginning; --format wav has no markers",
-                            word_at(block, 0), word_at(block, 2), word_at(block, 4), shown_marker)},
-                   std::nullopt);
+    return refused(
+        {"The image's addresses hold the tape's block marker.\n", 0,
+         printed("the start, end and execution address (%04X, %04X, %04X) and the "
+                 "first data bytes hold the bytes %s, which a .cas file reads as a "
+                 "block's beginning; --format wav has no markers",
+                 word_at(block, 0), word_at(block, 2), word_at(block, 4), shown_marker)});
   const unsigned address = (word_at(block, 0) + static_cast<unsigned>(at) - 6) & 0xFFFF;
   return refused(
       {printed("The image holds the tape's block marker at address %04X.\n", address), 0,
        printed("the bytes from %04X on are %s, which a .cas file reads as a block's beginning; "
                "--format wav has no markers",
-               address, shown_marker)},
-      std::nullopt);
+               address, shown_marker)});
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "hex_digits.h"
 #include "load_image_file.h"
 #include "record_walk.h"
-#include "same_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -39,7 +38,7 @@ bool take_first_record(streamed_run &run, record_fields fields, const char *data
     return refuse_out_of_order(result.image, run.addresses, fields);
   // The output must be able to go back for the end address: one that cannot is refused
   // before a byte goes out.
-  if (!open_output_file(run.output, run.output_name, result.file))
+  if (!open_output_file(run.output, run.request, result.file))
     return false;
   if (!can_go_back(run.output))
     return seek_failed(result.file, errno);
@@ -86,6 +85,6 @@ bool finish_image(streamed_run &run, outcome &result) {
   // Everything before the end address's word has been written out by now.
   result.summary = image_summary{static_cast<std::uint16_t>(addresses.start), end, addresses.exec,
                                  run.output.flushed - HEADER_SIZE,
-                                 is_standard_output(run.output_name, run.output.fd)};
+                                 on_standard_output(run.output, run.request.name)};
   return true;
 }

@@ -20,7 +20,7 @@ bool put_data_bytes(const char *text, output_file &output, unsigned count,
 
 struct streamed_run {
   output_file &output;
-  const char *output_name;
+  output_request request;
   addresses_in_order addresses;
 };
 

@@ -16,8 +16,9 @@ namespace {
 // Two records out of order, which only --place converts, and two in order.
 const std::string OUT_OF_ORDER = record(0x8002, 0, "C") + record(0x8000, 0, "AB") + END_RECORD;
 const std::string IN_ORDER = record(0xC000, 0, "AB") + END_RECORD;
-// What out.bin holds before each run: a refused option opens no file, and leaves it so.
-const std::string EARLIER = "an earlier output";
+// What out.bin holds before each run, an image that a run may replace: a refused option
+// opens no file, and a failed run leaves it so.
+const std::string EARLIER = image(0x9000, "an earlier output");
 
 struct options_case {
   const char *name;
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Gap or overlap at record address 8000 (expected 8003); --place puts each "
                      "record at its own address.\nin.hex:2: the record starts at 8000, but the "
                      "image has reached 8003, where the next record must start.\n",
-                     unpatched_image(0x8002, "C")},
+                     EARLIER},
         refuses("one_name_after_the_options", {"--place", "in.hex"}, USAGE),
         refuses("no_name", {"-p", "-x", "8000"}, USAGE),
         refuses("a_name_after_the_end_of_the_options_is_no_option", {"--", "--place", "in.hex"},
@@ -173,7 +174,8 @@ TEST(Help, NamesEveryOptionOnStandardOutput) {
     for (const char *named :
          {"-p, --place", "-n, --no-check", "-x, --exec ADDR", "C000, 0xC000, C000h or &HC000",
           "-f, --format FORMAT", "output's ending .cas or .wav, else bload", "--name NAME",
-          "--baud RATE", "-v, --verbose", "-h, --help", "--version", "may be - for standard"})
+          "--baud RATE", "-F, --force", "-v, --verbose", "-h, --help", "--version",
+          "may be - for standard"})
       EXPECT_NE(result.out.find(named), std::string::npos) << named;
   }
 }

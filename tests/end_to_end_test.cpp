@@ -45,7 +45,7 @@ conversion_case not_intel_hex(const char *name, std::string input,
 }
 
 // A record that does not start where the bytes before it end.
-conversion_case gap(const char *name, std::string input, std::string output_left,
+conversion_case gap(const char *name, std::string input, std::optional<std::string> output_left,
                     unsigned record_address, unsigned expected_address, unsigned line) {
   return {name,
           std::move(input),
@@ -122,13 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
                  image(0, "A" + SIXTEEN)),
         not_intel_hex("record_line_of_1023_characters_then_a_newline",
                       record(0, 0, "A") + record_of_length(1, SIXTEEN, 1023) + END_RECORD,
-                      unpatched_image(0, "A" + SIXTEEN), 2, REST_OF_A_LONG_LINE),
+                      std::nullopt, 2, REST_OF_A_LONG_LINE),
         converts("last_record_line_of_1023_characters_without_a_newline",
                  record(0, 0, "A") + record_of_length(1, SIXTEEN, 1023, ""),
                  image(0, "A" + SIXTEEN)),
         not_intel_hex("record_line_of_1024_characters",
                       record(0, 0, "A") + record_of_length(1, SIXTEEN, 1024) + END_RECORD,
-                      unpatched_image(0, "A" + SIXTEEN), 2, REST_OF_A_LONG_LINE),
+                      std::nullopt, 2, REST_OF_A_LONG_LINE),
         converts("address_records_are_passed_over",
                  ":020000040000FA\n" + record(0xC000, 0, "AB") + ":020000020000FC\n" +
                      record(0xC002, 0, "C") + ":04000003000000C039\n" + ":0400000500000000F7\n" +
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         not_intel_hex("byte_order_mark_on_line_2",
                       record(0xC000, 0, "AB") + "\xEF\xBB\xBF" + record(0xC002, 0, "C") +
                           END_RECORD,
-                      unpatched_image(0xC000, "AB"), 2, NO_MARK),
+                      std::nullopt, 2, NO_MARK),
         // Only one mark is passed over, and only a whole one.
         not_intel_hex("byte_order_mark_twice",
                       "\xEF\xBB\xBF\xEF\xBB\xBF" + record(0xC000, 0, "AB") + END_RECORD,
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         not_intel_hex("empty_first_line", "\n" + END_RECORD, std::nullopt, 1, EMPTY_LINE),
         not_intel_hex("blank_line_before_the_end",
                       record(0xC000, 0, "AB") + "\n" + record(0xC002, 0, "C") + END_RECORD,
-                      unpatched_image(0xC000, "AB"), 2, EMPTY_LINE),
+                      std::nullopt, 2, EMPTY_LINE),
         not_intel_hex("empty_file", "", std::nullopt, 0, INPUT_ENDS_BEFORE_A_RECORD),
         not_intel_hex("carriage_returns_only", "\r\r\r", std::nullopt, 0,
                       INPUT_ENDS_BEFORE_A_RECORD),
@@ -186,46 +186,45 @@ INSTANTIATE_TEST_SUITE_P(
         not_intel_hex("data_line_cut_short_in_the_middle",
                       record(0x4000, 0, SIXTEEN) + record(0x4010, 0, SIXTEEN).substr(0, 20) + "\n" +
                           record(0x4020, 0, SIXTEEN) + END_RECORD,
-                      unpatched_image(0x4000, SIXTEEN), 2, cut_short(16, 41, 20)),
+                      std::nullopt, 2, cut_short(16, 41, 20)),
         not_intel_hex("last_line_cut_short_without_end_record",
-                      record(0x4000, 0, SIXTEEN) + ":10401000AABB",
-                      unpatched_image(0x4000, SIXTEEN), 2, cut_short(16, 41, 13)),
+                      record(0x4000, 0, SIXTEEN) + ":10401000AABB", std::nullopt, 2,
+                      cut_short(16, 41, 13)),
         not_intel_hex("short_line_after_a_255_byte_record",
                       record(0x4000, 0, std::string(255, '\x77')) + ":01\n" + END_RECORD,
-                      unpatched_image(0x4000, std::string(255, '\x77')), 2,
+                      std::nullopt, 2, too_few_for_the_fields(3)),
+        not_intel_hex("end_record_cut_short", record(0, 0, "A") + ":00\n", std::nullopt, 2,
                       too_few_for_the_fields(3)),
-        not_intel_hex("end_record_cut_short", record(0, 0, "A") + ":00\n", unpatched_image(0, "A"),
-                      2, too_few_for_the_fields(3)),
         not_intel_hex("record_with_a_mark_after_its_checksum",
                       record(0, 0, "A") + ":0100010042BC:\n" + record(2, 0, "C") + END_RECORD,
-                      unpatched_image(0, "A"), 2, TWO_RECORDS_IN_ONE_LINE),
+                      std::nullopt, 2, TWO_RECORDS_IN_ONE_LINE),
         not_intel_hex("record_with_a_mark_after_its_data_digits", ":0100000041:\n", std::nullopt, 1,
                       TWO_RECORDS_IN_ONE_LINE),
         not_intel_hex("mark_as_the_first_checksum_digit", ":0100000041:E\n", std::nullopt, 1,
                       TWO_RECORDS_IN_ONE_LINE),
         not_intel_hex("mark_as_the_second_checksum_digit",
-                      record(0, 0, "A") + ":01000100427:\n" + END_RECORD, unpatched_image(0, "A"),
-                      2, TWO_RECORDS_IN_ONE_LINE),
+                      record(0, 0, "A") + ":01000100427:\n" + END_RECORD, std::nullopt, 2,
+                      TWO_RECORDS_IN_ONE_LINE),
         not_intel_hex("end_record_followed_by_a_mark", record(0, 0, "A") + ":00000001FF:\n",
-                      unpatched_image(0, "A"), 2, TWO_RECORDS_IN_ONE_LINE),
+                      std::nullopt, 2, TWO_RECORDS_IN_ONE_LINE),
         not_intel_hex("mark_inside_the_data_digits_is_no_digit", ":02000000:1427B\n" + END_RECORD,
                       std::nullopt, 1, no_digit("':'", 10, "data")),
         not_intel_hex("address_record_cut_short",
                       record(0, 0, "A") + ":02000004\n" + record(1, 0, "B") + END_RECORD,
-                      unpatched_image(0, "A"), 2, cut_short(2, 13, 9)),
+                      std::nullopt, 2, cut_short(2, 13, 9)),
         gap("forward_gap", record(0x0100, 0, SIXTEEN) + record(0x0200, 0, SIXTEEN) + END_RECORD,
-            unpatched_image(0x0100, SIXTEEN), 0x0200, 0x0110, 2),
+            std::nullopt, 0x0200, 0x0110, 2),
         gap("step_back", record(0x0200, 0, "\xAA") + record(0x0100, 0, "\xBB") + END_RECORD,
-            unpatched_image(0x0200, "\xAA"), 0x0100, 0x0201, 2),
+            std::nullopt, 0x0100, 0x0201, 2),
         gap("overlap", record(0x4000, 0, SIXTEEN) + record(0x4008, 0, SIXTEEN) + END_RECORD,
-            unpatched_image(0x4000, SIXTEEN), 0x4008, 0x4010, 2),
+            std::nullopt, 0x4008, 0x4010, 2),
         // The record's address with the base added is the one it is held against.
         gap("after_a_segment_base",
             record(0x1000, 0, "AB") + ":020000020100FB\n" + record(0x0000, 0, "C") + END_RECORD,
-            unpatched_image(0x1000, "AB"), 0x1000, 0x1002, 3),
+            std::nullopt, 0x1000, 0x1002, 3),
         gap("first_record_with_count_zero_then_data_elsewhere",
-            ":00C0000040\n" + record(0x0000, 0, "\xAA") + END_RECORD, unpatched_image(0xC000, ""),
-            0x0000, 0xC000, 2)),
+            ":00C0000040\n" + record(0x0000, 0, "\xAA") + END_RECORD, std::nullopt, 0x0000, 0xC000,
+            2)),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CommandLine, FewerThanTwoArgumentsPrintTheUsage) {
@@ -340,8 +339,8 @@ conversion_case long_line_across_the_edge() {
   line[1023] = ':';
   const auto long_line = static_cast<unsigned>(std::count(input.begin(), input.end(), '\n')) + 1;
   input += line + END_RECORD;
-  return not_intel_hex("long_line_across_the_edge", input, unpatched_image(0, data + bytes),
-                       long_line, REST_OF_A_LONG_LINE);
+  return not_intel_hex("long_line_across_the_edge", input, std::nullopt, long_line,
+                       REST_OF_A_LONG_LINE);
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockEdges, Conversion,
@@ -488,7 +487,9 @@ TEST(Fault, OutputDeviceFullBeforeTheEnd) {
   EXPECT_EQ(result.err, "File write error.\n/dev/full: No space left on device.\n");
 }
 
-TEST(Fault, OutputThatCannotSeek) {
+// A FIFO cannot go back to the end address: the default mode collects the image and
+// writes it whole once the input is read.
+TEST(Fault, OutputThatCannotSeekTakesTheWholeImage) {
   temp_dir dir;
   write_file(dir.file("in.hex"), record(0x8000, 0, "AB") + END_RECORD);
   ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
@@ -496,14 +497,13 @@ TEST(Fault, OutputThatCannotSeek) {
   const int reader = open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   const auto result = run_program(PELMO_PATH, {"in.hex", "fifo"}, dir.path);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "File seek error.\nfifo: Illegal seek: the output must be a file that "
-                        "pelmo can go back into to fill in the end address; --place writes the "
-                        "image in one go.\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
   char received[64];
   const auto got = read(reader, received, sizeof received);
   close(reader);
-  EXPECT_EQ(got, 0) << "refused before a byte went down the pipe";
+  ASSERT_GT(got, 0);
+  EXPECT_EQ(std::string(received, static_cast<std::size_t>(got)), image(0x8000, "AB"));
 }
 
 TEST(Fault, SeveralMegabytesWithoutANewline) {
@@ -517,7 +517,7 @@ TEST(Fault, SeveralMegabytesWithoutANewline) {
   EXPECT_EQ(result.err, NOT_INTEL_HEX + where("in.hex", 1) +
                             "the line is longer than 1022 characters; it is read in pieces of "
                             "1023, and a piece after the first is no record line.\n");
-  EXPECT_EQ(read_file(dir.file("out.bin")), unpatched_image(0, std::string(255, '\xAA')));
+  EXPECT_FALSE(file_exists(dir.file("out.bin"))) << "the output was made";
 }
 
 TEST(Fault, BinaryJunk) {

@@ -123,7 +123,8 @@ void PrintTo(const in_process_case &test, std::ostream *out) {
 
 // One run of the default mode, as the driver makes it: the input open, one walk over
 // the records with their checksums checked, which opens the output at the first data
-// record, both closed.
+// record, both closed: the output put in place after a success, discarded after a
+// failure.
 outcome streamed(const std::string &input_path, const std::string &output_path) {
   static input_file input;
   static output_file output;
@@ -134,10 +135,12 @@ outcome streamed(const std::string &input_path, const std::string &output_path) 
     return result;
   }
   output.fd = -1;
-  streamed_run run{output, output_path.c_str(), {}};
+  streamed_run run{output, {output_path.c_str(), nullptr, false}, {}};
   walk_records<true>(input, line_buffer.data(), run, result);
   close_input(input);
-  if (output.fd >= 0 && !close_output(output) && !has_failed(result))
+  if (has_failed(result))
+    discard_output(output);
+  else if (output.fd >= 0 && !close_output(output))
     write_failed(result.file, output);
   return result;
 }
@@ -185,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                         input_failure::no_record, 0, 0, std::nullopt},
         in_process_case{"line_numbers_after_one_that_ended_in_a_cut_piece", LONG_FIRST_LINE, "",
                         record(0xC000, 0, "AB") + "\n" + END_RECORD, input_failure::not_intel_hex,
-                        2, 0, unpatched_image(0xC000, "AB")}),
+                        2, 0, std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

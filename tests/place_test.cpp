@@ -323,7 +323,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "in.hex:2: this record writes 58 at 4001, where line 1 wrote 42.\n",
                     "earlier image"},
         output_case{"existing_output_is_replaced_by_the_image", AB_AT_4000, "out.bin",
-                    "an earlier image, longer than the new one", 0, "", image(0x4000, "AB")},
+                    image(0x9000, "an earlier image, longer than the new one"), 0, "",
+                    image(0x4000, "AB")},
         output_case{"output_that_cannot_be_created", AB_AT_4000, "nowhere/out.bin", std::nullopt, 1,
                     "Can't open output file nowhere/out.bin .\n"
                     "nowhere/out.bin: No such file or directory.\n",

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -26,7 +29,8 @@ const std::string LOAD_IMAGE = image(0xC000, "AB");
 
 // One run: the files the folder holds before it (in.hex, and the output when `before` is
 // given), the command line, the message's first line and second line exactly, and the
-// output afterwards (none: it must not exist).
+// output afterwards (none: it must not exist). With a size limit, no file the run
+// writes may grow beyond that many bytes, and a write beyond it fails.
 struct slip_case {
   const char *name;
   std::string input;
@@ -36,6 +40,7 @@ struct slip_case {
   std::string first_line;
   std::string second_line;
   std::optional<std::string> after;
+  rlim_t size_limit = RLIM_INFINITY;
 };
 
 void PrintTo(const slip_case &test, std::ostream *out) {
@@ -44,6 +49,24 @@ void PrintTo(const slip_case &test, std::ostream *out) {
 
 class Slip : public ::testing::TestWithParam<slip_case> {};
 
+// A run under a limit on the size of the files it writes, with SIGXFSZ ignored (as the
+// run inherits it) so that a write beyond the limit fails rather than ends the run.
+program_result run_with_size_limit(const std::vector<std::string> &args, const std::string &dir,
+                                   rlim_t limit) {
+  if (limit == RLIM_INFINITY)
+    return run_program(PELMO_PATH, args, dir);
+  rlimit earlier{};
+  getrlimit(RLIMIT_FSIZE, &earlier);
+  rlimit limited = earlier;
+  limited.rlim_cur = limit;
+  const auto earlier_action = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limited);
+  auto result = run_program(PELMO_PATH, args, dir);
+  setrlimit(RLIMIT_FSIZE, &earlier);
+  std::signal(SIGXFSZ, earlier_action);
+  return result;
+}
+
 TEST_P(Slip, LeavesTheOutputAsItShouldAndSaysWhy) {
   const auto &test = GetParam();
   temp_dir dir;
@@ -51,7 +74,7 @@ TEST_P(Slip, LeavesTheOutputAsItShouldAndSaysWhy) {
   run_command({"mkdir", dir.file("folder")}, dir.path);
   if (test.before)
     write_file(dir.file(test.output_name), *test.before);
-  const auto result = run_program(PELMO_PATH, test.args, dir.path);
+  const auto result = run_with_size_limit(test.args, dir.path, test.size_limit);
   EXPECT_EQ(result.err, test.first_line + test.second_line);
   EXPECT_EQ(result.status, test.first_line.empty() ? 0 : 1);
   EXPECT_EQ(result.out, "");
@@ -59,6 +82,16 @@ TEST_P(Slip, LeavesTheOutputAsItShouldAndSaysWhy) {
     EXPECT_EQ(read_file(dir.file(test.output_name)), *test.after);
   else
     EXPECT_FALSE(file_exists(dir.file(test.output_name))) << "the output was made";
+  // No new file beside the output is left behind, after a failure or a success; the run's
+  // two streams went to files of their own.
+  std::vector<std::string> names = {".stderr", ".stdout", "folder", "in.hex"};
+  if (test.after && test.output_name != "in.hex")
+    names.push_back(test.output_name);
+  std::sort(names.begin(), names.end());
+  std::string listed;
+  for (const auto &name : names)
+    listed += (listed.empty() ? "" : " ") + name;
+  EXPECT_EQ(folder_holds(dir.path), listed);
 }
 
 slip_case digit(const char *name, std::string input, unsigned line, const char *what,
@@ -152,16 +185,16 @@ INSTANTIATE_TEST_SUITE_P(
         digit("address", ":01C0Z00041BE\n" + END, 1, "'Z' at column 6, in the address",
               std::nullopt),
         digit("type_of_an_address_record", record(0xC000, 0, "AB") + ":0200000X0000FA\n" + END, 2,
-              "'X' at column 9, in the record type", unpatched_image(0xC000, "AB")),
+              "'X' at column 9, in the record type", std::nullopt),
         digit("type_of_the_record_that_ends_the_data", record(0xC000, 0, "AB") + ":0000000g\n", 2,
-              "'g' at column 9, in the record type", unpatched_image(0xC000, "AB")),
+              "'g' at column 9, in the record type", std::nullopt),
         digit("data_at_its_first_digit", ":02000000X1427B\n" + END, 1,
               "'X' at column 10, in the data", std::nullopt),
         digit("data_at_its_last_digit_of_a_later_record",
               record(0xC000, 0, "AB") + ":02C00200414Z7B\n" + END, 2,
-              "'Z' at column 13, in the data", unpatched_image(0xC000, "AB")),
+              "'Z' at column 13, in the data", std::nullopt),
         digit("data_digit_before_a_gap", record(0xC000, 0, "AB") + ":01D00000 1BE\n" + END, 2,
-              "' ' at column 10, in the data", unpatched_image(0xC000, "AB")),
+              "' ' at column 10, in the data", std::nullopt),
         digit("data_zero_byte", ":0200000041\0"s + "2\n" + END, 1,
               "byte 00 at column 12, in the data", std::nullopt),
         digit("extended_address_under_place", ":0200000400G0F8\n" + record(0, 0, "A") + END, 1,
@@ -179,21 +212,141 @@ INSTANTIATE_TEST_SUITE_P(
                   image(0xC000, "\x41\xAB")}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// A pipe as the output of the default mode, which must go back to the end address: the
-// run is refused before a byte goes down the pipe.
-TEST(Slip, PipeAsTheOutputIsRefusedBeforeAByteIsWritten) {
-  temp_dir dir;
-  write_file(dir.file("in.hex"), HEX_TEXT);
-  std::vector<std::string> words = {"sh", "-c", "{ \"$@\"; echo $? >status; } | cat >piped", "sh"};
-  for (const auto &word : wrapped_command(PELMO_PATH, {"in.hex", "-"}))
-    words.push_back(word);
-  const auto result = run_command(words, dir.path);
-  EXPECT_EQ(read_file(dir.file("status")), "1\n");
-  EXPECT_EQ(result.err, "File seek error.\n-: Illegal seek: the output must be a file that pelmo "
-                        "can go back into to fill in the end address; --place writes the image "
-                        "in one go.\n");
-  EXPECT_EQ(read_file(dir.file("piped")), "");
+// A good image in the output's place, then a run that fails in each place a run can fail:
+// the image stays as it was, byte for byte, and nothing else is left in the folder.
+const std::string GOOD = image(0xC000, "a good image");
+const std::string SIXTEEN_BYTES = "0123456789abcdef";
+const std::string MARKER = "\x1F\xA6\xDE\xBA\xCC\x13\x7D\x74";
+
+// 300 records of 16 bytes: an image of 4,807 bytes.
+std::string records_of_4807_bytes() {
+  std::string input;
+  for (unsigned address = 0; address < 300 * 16; address += 16)
+    input += record(address, 0, SIXTEEN_BYTES);
+  return input + END;
 }
+
+slip_case over_a_good_image(const char *name, std::string input, std::vector<std::string> options,
+                            std::string first_line, std::string second_line,
+                            rlim_t size_limit = RLIM_INFINITY) {
+  options.insert(options.end(), {"in.hex", "out.bin"});
+  return {name,
+          std::move(input),
+          options,
+          "out.bin",
+          GOOD,
+          std::move(first_line),
+          std::move(second_line),
+          GOOD,
+          size_limit};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FailedRun, Slip,
+    ::testing::Values(
+        over_a_good_image("gap_in_the_default_mode",
+                          record(0xC000, 0, "AB") + record(0xD000, 0, "C") + END, {},
+                          "Gap or overlap at record address D000 (expected C002); --place puts "
+                          "each record at its own address.\n",
+                          where("in.hex", 2) + "the record starts at D000, but the image has "
+                                               "reached C002, where the next record must start.\n"),
+        over_a_good_image("wrong_checksum", record(0xC000, 0, "AB") + ":02C00200434401\n" + END, {},
+                          "Checksum error.\n",
+                          where("in.hex", 2) +
+                              "the record's checksum is 01, where its bytes ask for B5; "
+                              "--no-check takes the file as it is.\n"),
+        over_a_good_image("line_cut_short", record(0x4000, 0, SIXTEEN_BYTES) + ":10401000AABB", {},
+                          NOT_A_RECORD,
+                          where("in.hex", 2) + "the record is cut short: its byte count 10 (16 "
+                                               "bytes) needs 41 characters up to its last data "
+                                               "digit, and the line holds 13.\n"),
+        slip_case{"read_error",
+                  "",
+                  {"folder", "out.bin"},
+                  "out.bin",
+                  GOOD,
+                  "File read error.\n",
+                  "folder: Is a directory.\n",
+                  GOOD},
+        over_a_good_image("write_beyond_the_file_size_limit", records_of_4807_bytes(), {},
+                          "File write error.\n", "out.bin: File too large.\n", 4096),
+        over_a_good_image("written_twice_under_place",
+                          record(0x4000, 0, "AB") + record(0x4001, 0, "X") + END, {"--place"},
+                          "Address 4001 is written twice with different bytes.\n",
+                          where("in.hex", 2) + "this record writes 58 at 4001, where line 1 "
+                                               "wrote 42.\n"),
+        over_a_good_image("tape_refused_for_its_marker",
+                          record(0xC000, 0, "ABCD" + MARKER + "EF") + END, {"-f", "cas"},
+                          "The image holds the tape's block marker at address C004.\n",
+                          where("in.hex") + "the bytes from C004 on are 1F A6 DE BA CC 13 7D 74, "
+                                            "which a .cas file reads as a block's beginning; "
+                                            "--format wav has no markers.\n")),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// An existing output is replaced only when it is empty or holds what pelmo writes; with
+// --force, whatever it holds, but never when it is the input.
+const std::string NOT_OURS = ": exists and holds neither a load image nor a tape; --force "
+                             "replaces it.\n";
+const std::string ASM_TEXT = "\tld a,1\n\tret\n";
+const std::string C_SOURCE = "int main(void) { return 0; }\n";
+const std::string ELF_PROGRAM = "\x7F"
+                                "ELF\x02\x01\x01" +
+                                std::string(57, '\0');
+const std::string A_CAS = MARKER + std::string(10, '\xD0') + "HELLO ";
+const std::string A_WAV = "RIFF\x24\x00\x00\x00WAVEfmt "s;
+const std::string ROM_AT_4000 = std::string(0x4000, '\xFF') + "AB" + std::string(14, '\0');
+
+slip_case refused(const char *name, std::vector<std::string> options, const char *output,
+                  const std::string &before) {
+  options.insert(options.end(), {"in.hex", output});
+  return {name,
+          HEX_TEXT,
+          options,
+          output,
+          before,
+          "Can't open output file " + std::string(output) + " .\n",
+          output + NOT_OURS,
+          before};
+}
+
+slip_case replaced(const char *name, std::vector<std::string> options, const char *output,
+                   std::optional<std::string> before, std::string after = image(0, "A")) {
+  options.insert(options.end(), {"in.hex", output});
+  return {name, HEX_TEXT, options, output, std::move(before), "", "", std::move(after)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhatIsReplaced, Slip,
+    ::testing::Values(
+        refused("assembler_source", {}, "hi_copy.asm", ASM_TEXT),
+        refused("c_source_as_a_wav", {"-f", "wav"}, "prog.c", C_SOURCE),
+        refused("elf_program_under_place", {"--place"}, "prog", ELF_PROGRAM),
+        refused("riff_that_is_no_wav", {}, "out.bin", "RIFF\x24\x00\x00\x00AVI LIST"s),
+        refused("cartridge_header_a_byte_before_4000", {}, "out.rom",
+                std::string(0x3FFF, '\xFF') + "AB"),
+        refused("seven_bytes_of_the_block_marker", {}, "out.cas", MARKER.substr(0, 7) + "X"),
+        replaced("assembler_source_with_force", {"--force"}, "hi_copy.asm", ASM_TEXT),
+        replaced("c_source_with_force", {"-F"}, "prog.c", C_SOURCE),
+        replaced("elf_program_with_force_under_place", {"-pF"}, "prog", ELF_PROGRAM),
+        replaced("intel_hex_with_force", {"--force"}, "other.hex", HEX_TEXT),
+        replaced("empty_file", {}, "out.bin", ""),
+        replaced("one_byte_of_a_load_image", {}, "out.bin", "\xFE"),
+        // Named so that the name asks for no format of its own: what the file holds
+        // decides.
+        replaced("cas_file", {}, "tape.bin", A_CAS),
+        replaced("wav_file", {"-p"}, "sound.bin", A_WAV),
+        replaced("cartridge_rom", {}, "cartridge.bin", "AB" + std::string(14, '\0')),
+        replaced("cartridge_rom_from_0000", {}, "cartridge.bin", ROM_AT_4000),
+        slip_case{"input_itself_with_force",
+                  HEX_TEXT,
+                  {"--force", "in.hex", "in.hex"},
+                  "in.hex",
+                  std::nullopt,
+                  "Can't open output file in.hex .\n",
+                  "in.hex: this is the input file itself, by this name or a link, and writing it "
+                  "would destroy the input.\n",
+                  HEX_TEXT}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // "-" is the standard input as the input and the standard output as the output: a file
 // the output is redirected to in either mode, or under --place a pipe.
@@ -265,11 +418,8 @@ TEST(StandardStreams, VerboseLineGoesToStandardErrorWhenTheImageIsOnStandardOutp
 struct check_case {
   const char *name;
   std::string input;
-  std::string message; // empty: it converts, to `image_made`
-  std::string image_made;
-  // After a refusal, what the default mode leaves: the image so far when the refusal
-  // comes after the first data record, else nothing. --place leaves nothing.
-  std::optional<std::string> left = std::nullopt;
+  std::string message;    // empty: it converts, to `image_made`
+  std::string image_made; // after a refusal, in either mode, there is no output file
 };
 
 void PrintTo(const check_case &test, std::ostream *out) {
@@ -282,21 +432,16 @@ TEST_P(Check, RefusesOnlyWhatIsWrong) {
   const auto &test = GetParam();
   temp_dir dir;
   write_file(dir.file("in.hex"), test.input);
-  const struct {
-    std::vector<std::string> options;
-    bool placed;
-  } modes[] = {{{}, false}, {{"--check"}, false}, {{"-p"}, true}, {{"-cp"}, true}};
-  for (const auto &mode : modes) {
-    std::vector<std::string> args = mode.options;
+  const std::vector<std::string> modes[] = {{}, {"--check"}, {"-p"}, {"-cp"}};
+  for (const auto &options : modes) {
+    std::vector<std::string> args = options;
     args.insert(args.end(), {"in.hex", "out.bin"});
     const auto result = run_program(PELMO_PATH, args, dir.path);
-    const std::string named = mode.options.empty() ? "no option" : mode.options[0];
+    const std::string named = options.empty() ? "no option" : options[0];
     EXPECT_EQ(result.err, test.message) << named;
     EXPECT_EQ(result.status, test.message.empty() ? 0 : 1) << named;
     if (test.message.empty())
       EXPECT_EQ(read_file(dir.file("out.bin")), test.image_made) << named;
-    else if (test.left && !mode.placed)
-      EXPECT_EQ(read_file(dir.file("out.bin")), *test.left) << named;
     else
       EXPECT_FALSE(file_exists(dir.file("out.bin"))) << named;
     std::remove(dir.file("out.bin").c_str());
@@ -323,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
         check_case{"one_wrong", record(0xC000, 0, "AB") + ":02C00200434401\n" + END,
                    "Checksum error.\nin.hex:2: the record's checksum is 01, where its bytes ask "
                    "for B5; --no-check takes the file as it is.\n",
-                   "", unpatched_image(0xC000, "AB")},
+                   ""},
         check_case{"wrong_in_a_255_byte_record",
                    record(0, 0, std::string(255, 'Z')).replace(519, 2, "00") + END,
                    "Checksum error.\nin.hex:1: the record's checksum is 00, where its bytes ask "
@@ -336,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(
         check_case{"wrong_in_the_record_that_ends_the_data", record(0, 0, "A") + ":00000001FE\n",
                    "Checksum error.\nin.hex:2: the record's checksum is FE, where its bytes ask "
                    "for FF; --no-check takes the file as it is.\n",
-                   "", unpatched_image(0, "A")},
+                   ""},
         check_case{"wrong_in_a_first_record_without_data",
                    ":00C0000041\n" + record(0xC000, 0, "A") + END,
                    "Checksum error.\nin.hex:1: the record's checksum is 41, where its bytes ask "

@@ -84,10 +84,6 @@ std::string image(unsigned start, const std::string &data, unsigned exec) {
   return "\xFE" + word(start) + word(end) + word(exec) + data;
 }
 
-std::string unpatched_image(unsigned start, const std::string &data) {
-  return "\xFE" + word(start) + word(start) + word(start) + data;
-}
-
 message_lines split_message(const std::string &message) {
   message_lines lines;
   const auto first_end = message.find('\n');

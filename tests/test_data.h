@@ -43,9 +43,6 @@ std::string bytes_from(unsigned first, unsigned count, unsigned step = 1);
 std::string image(unsigned start, const std::string &data);
 std::string image(unsigned start, const std::string &data, unsigned exec);
 
-// What a run that failed after the header leaves: the end address still the start.
-std::string unpatched_image(unsigned start, const std::string &data);
-
 // A failure's message: its fixed first line and the line after it, which says where and
 // why, each with its newline; `rest` holds whatever follows them (nothing, for a message
 // of two lines).

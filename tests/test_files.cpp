@@ -1,12 +1,14 @@
 // Temporary folders and whole-file reads and writes for the tests.
 #include "test_files.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <unistd.h> // mkdtemp, which macOS declares here rather than in <stdlib.h>
+#include <vector>
 
 temp_dir::temp_dir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "pelmo-test-XXXXXX").string();
@@ -38,6 +40,17 @@ bool file_exists(const std::string &path) {
   std::error_code ignored;
   return std::filesystem::symlink_status(path, ignored).type() !=
          std::filesystem::file_type::not_found;
+}
+
+std::string folder_holds(const std::string &path) {
+  std::vector<std::string> names;
+  for (const auto &entry : std::filesystem::directory_iterator(path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string listed;
+  for (const auto &name : names)
+    listed += (listed.empty() ? "" : " ") + name;
+  return listed;
 }
 
 stream_file::~stream_file() {

@@ -18,6 +18,9 @@ void write_file(const std::string &path, const std::string &bytes);
 std::string read_file(const std::string &path);
 bool file_exists(const std::string &path);
 
+// The names a folder holds, sorted, one space between each: what a run left there.
+std::string folder_holds(const std::string &path);
+
 // Linux's device on which every write fails for want of room; macOS and the BSDs have
 // none, and tests that need it skip there, saying so.
 constexpr const char *FULL_DEVICE = "/dev/full";

@@ -1,7 +1,11 @@
-// The run's answer to writes that take less than asked and to a close that fails, faults
-// no local file shows: this program's own write and close stand in for the C library's
-// while a case runs, and hand on to the C library's (found with dlsym) what they let
-// through.
+// The run's answer to writes that take less than asked, to a close and to a read that
+// fail, faults no local file shows: this program's own write, close and read stand in
+// for the C library's while a case runs, and hand on to the C library's (found with
+// dlsym) what they let through.
+
+// The fortified headers define read inline, which would clash with the one here.
+#undef _FORTIFY_SOURCE
+
 #include "conversion.h"
 #include "output_file.h"
 #include "test_data.h"
@@ -58,6 +62,24 @@ extern "C" ssize_t write(int fd, const void *bytes, std::size_t asked) {
   return system_write(fd, bytes, static_cast<std::size_t>(takes));
 }
 
+// While set, the descriptor of the first read is taken for the input's, and its reads
+// after that many fail with EIO; reads of other files go through.
+int read_fails_from = -1;
+int read_calls = 0;
+int input_fd = -1;
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
+extern "C" ssize_t read(int fd, void *bytes, std::size_t asked) {
+  static auto *const system_read = system_function<ssize_t(int, void *, std::size_t)>("read");
+  if (read_fails_from >= 0 && input_fd < 0)
+    input_fd = fd;
+  if (read_fails_from >= 0 && fd == input_fd && read_calls++ >= read_fails_from) {
+    errno = EIO;
+    return -1;
+  }
+  return system_read(fd, bytes, asked);
+}
+
 extern "C" int close(int fd) {
   static auto *const system_close = system_function<int(int)>("close");
   const int closed = system_close(fd);
@@ -74,7 +96,6 @@ struct fault_case {
   std::function<long(std::size_t, int)> takes;
   bool close_fails;
   bool converts; // else "File write error." and status 1
-  bool all_bytes_out;
 };
 
 void PrintTo(const fault_case &test, std::ostream *out) {
@@ -103,18 +124,8 @@ input_and_image large_input() {
   return made;
 }
 
-// Where bytes differs from the start of image, or npos where it is a prefix of it. The
-// end address is left out: it is filled in only once the last data byte is out, which a
-// run that failed never gets to.
-std::size_t first_difference(const std::string &bytes, const std::string &image) {
-  constexpr std::size_t END_ADDRESS_AT = 3;
-  for (std::size_t at = 0; at < bytes.size(); ++at) {
-    const bool end_address = at == END_ADDRESS_AT || at == END_ADDRESS_AT + 1;
-    if (at >= image.size() || (!end_address && bytes[at] != image[at]))
-      return at;
-  }
-  return std::string::npos;
-}
+// What out.bin holds before each run: an image, which a failed run must leave as it was.
+const std::string EARLIER = image(0x9000, "an earlier image");
 
 class WriteFault : public ::testing::TestWithParam<fault_case> {};
 
@@ -124,6 +135,7 @@ TEST_P(WriteFault, GivesThisStatusMessageAndOutput) {
   ASSERT_GT(made.image.size(), OUTPUT_BUFFER_SIZE) << "the run would write only at its end";
   temp_dir dir;
   write_file(dir.file("in.hex"), made.input);
+  write_file(dir.file("out.bin"), EARLIER);
   const std::string in = dir.file("in.hex");
   const std::string out = dir.file("out.bin");
   const char *argv[] = {"pelmo", in.c_str(), out.c_str()};
@@ -141,50 +153,43 @@ TEST_P(WriteFault, GivesThisStatusMessageAndOutput) {
   // the device, as the write and the close that fail here do.
   EXPECT_EQ(messages.text(),
             test.converts ? "" : "File write error.\n" + out + ": Input/output error.\n");
-  const std::string written = read_file(out);
-  if (test.all_bytes_out) {
-    EXPECT_EQ(written, made.image);
-  } else {
-    // What the writes took before the fault stands in the file as it was given: the
-    // image's first bytes, none repeated, skipped or out of place.
-    EXPECT_LT(written.size(), made.image.size());
-    EXPECT_EQ(first_difference(written, made.image), std::string::npos)
-        << "of the " << written.size() << " bytes written";
-  }
+  // After a failure the new file beside the output is gone, and the output is as it was.
+  EXPECT_EQ(read_file(out), test.converts ? made.image : EARLIER);
+  EXPECT_EQ(folder_holds(dir.path), "in.hex out.bin");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Output, WriteFault,
     ::testing::Values(
-        fault_case{"one_byte_a_write", [](std::size_t, int) { return 1L; }, false, true, true},
+        fault_case{"one_byte_a_write", [](std::size_t, int) { return 1L; }, false, true},
         fault_case{"half_of_what_is_asked",
                    [](std::size_t asked, int) { return static_cast<long>((asked + 1) / 2); }, false,
-                   true, true},
+                   true},
         // Then a write of the single byte left, which is a success like any other.
         fault_case{
             "all_but_one_byte",
             [](std::size_t asked, int) { return static_cast<long>(asked > 1 ? asked - 1 : 1); },
-            false, true, true},
+            false, true},
         fault_case{"interrupted_before_taking_anything",
                    [](std::size_t asked, int call) {
                      return call % 2 ? static_cast<long>(asked) : -long{EINTR};
                    },
-                   false, true, true},
-        fault_case{"takes_nothing", [](std::size_t, int) { return 0L; }, false, false, false},
+                   false, true},
+        fault_case{"takes_nothing", [](std::size_t, int) { return 0L; }, false, false},
         fault_case{"takes_nothing_after_a_while",
                    [](std::size_t asked, int call) {
                      return call < 3 ? static_cast<long>(asked / 2) : 0L;
                    },
-                   false, false, false},
-        fault_case{"fails", [](std::size_t, int) { return -long{EIO}; }, false, false, false},
+                   false, false},
+        fault_case{"fails", [](std::size_t, int) { return -long{EIO}; }, false, false},
         // Writes that each take all but one byte: the first buffer goes out in two,
         // the second all but its last byte, and the write of that byte fails.
         fault_case{"fails_after_a_while",
                    [](std::size_t asked, int call) {
                      return call < 3 ? static_cast<long>(asked > 1 ? asked - 1 : 1) : -long{EIO};
                    },
-                   false, false, false},
-        fault_case{"close_fails", nullptr, true, false, true}),
+                   false, false},
+        fault_case{"close_fails", nullptr, true, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
@@ -243,6 +248,32 @@ INSTANTIATE_TEST_SUITE_P(OnStandardOutput, Answer,
                                            answer_case{"version", {"--version"}, false},
                                            answer_case{"verbose_line", {"-v"}, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A read of the input that fails after the first block, whose records the run has
+// already streamed into its new file: the new file goes, the earlier image stays.
+TEST(ReadFault, AfterTheFirstBlockLeavesTheOutputAsItWas) {
+  temp_dir dir;
+  std::string input;
+  for (unsigned address = 0; address < 0x8000; address += 16)
+    input += record(address, 0, std::string(16, 'Q'));
+  write_file(dir.file("in.hex"), input + ":00000001FF\n");
+  write_file(dir.file("out.bin"), EARLIER);
+  const std::string in = dir.file("in.hex");
+  const std::string out = dir.file("out.bin");
+  const char *argv[] = {"pelmo", in.c_str(), out.c_str()};
+  const stream_file messages;
+  ASSERT_NE(messages.file, nullptr);
+  // The first read of the input fills a block; the next fails.
+  read_calls = 0;
+  input_fd = -1;
+  read_fails_from = 1;
+  const int status = run_conversion(3, argv, stdout, messages.file);
+  read_fails_from = -1;
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(messages.text(), "File read error.\n" + in + ": Input/output error.\n");
+  EXPECT_EQ(read_file(out), EARLIER);
+  EXPECT_EQ(folder_holds(dir.path), "in.hex out.bin");
+}
 
 // Runs one after another in one process start afresh: a run that stopped inside a
 // cluster of short options (-hp: -h answers before -p is read) leaves no option to the

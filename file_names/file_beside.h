@@ -1,0 +1,30 @@
+// The new file a regular output is written to: made in the output's folder under a
+// hidden name, and renamed over the output's name only once it is whole, written and
+// closed, so that a run that fails, or is ended by a signal, leaves the output as it was.
+// One such file at a time; its names are kept here, where a signal's handler finds them.
+#pragma once
+
+#include <cstddef>
+
+// The longest output name taken, its links followed, in bytes.
+constexpr std::size_t FINAL_NAME_SIZE = 4096;
+
+// The name of the file that name leads to through symbolic links (name itself when it is
+// no link; a link to no file yet leads to where that file would be), kept until the next
+// call. nullptr, with errno set, when a link cannot be read or the links go round.
+const char *follow_links(const char *name);
+
+// Makes the new file beside the name follow_links gave last, with the permission bits
+// mode, and has SIGINT, SIGTERM, SIGHUP and SIGXFSZ remove it. Its descriptor, or -1 with
+// errno set when no file can be made in that folder.
+int make_file_beside(unsigned mode);
+
+// The permission bits a file made now gets: 0666 less the process's umask.
+unsigned new_file_mode();
+
+// Renames the new file, written and closed, over the output's name. False, with errno
+// set, when that fails; the new file is then removed.
+bool put_file_in_place();
+
+// Removes the new file, when there is one.
+void remove_file_beside();

@@ -1,0 +1,401 @@
+// End-to-end tests of where the image goes: a new file beside the output, renamed into
+// place (its permission bits and links kept, removed when a signal ends the run, refused
+// where the folder takes no file), and the outputs that are no plain file: pipes, a file
+// open for appending, a terminal, a device, the standard output.
+#include "run_program.h"
+#include "test_data.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string GOOD = image(0x9000, "a good image");
+const std::string SMALL_HEX = record(0xC000, 0, "AB") + END_RECORD;
+const std::string SMALL_IMAGE = image(0xC000, "AB");
+
+// The words of a shell that runs the program's words as "$@", in the test's folder.
+std::vector<std::string> shell(const std::string &script) {
+  std::vector<std::string> words = {"sh", "-c", script, "sh"};
+  for (const auto &word : wrapped_command(PELMO_PATH, {}))
+    words.push_back(word);
+  return words;
+}
+
+unsigned permission_bits(const std::string &path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : ~0u;
+}
+
+// --- A signal while the input is read -------------------------------------------------
+
+// Whether the folder holds a file whose name begins with prefix, within a bounded wait.
+bool appears(const std::string &dir, const std::string &prefix) {
+  for (int tries = 0; tries < 6000; ++tries) {
+    if (folder_holds(dir).find(prefix) != std::string::npos)
+      return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// pelmo in.hex out.bin started, its streams on the null device, in.hex a FIFO that the
+// test writes to.
+pid_t start_on_a_fifo(const std::string &dir) {
+  auto words = wrapped_command(PELMO_PATH, {"in.hex", "out.bin"});
+  const pid_t pid = fork();
+  if (pid != 0)
+    return pid;
+  std::vector<char *> argv;
+  for (auto &word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int null = open("/dev/null", O_RDWR);
+  dup2(null, 0);
+  dup2(null, 1);
+  dup2(null, 2);
+  if (chdir(dir.c_str()) == 0)
+    execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+class Signal : public ::testing::TestWithParam<bool> {};
+
+// The run has read its first data record, so it has made its new file, and waits for
+// more input: SIGTERM then ends it, and the new file goes with it.
+TEST_P(Signal, EndingTheRunRemovesTheNewFile) {
+  const bool earlier_image = GetParam();
+  temp_dir dir;
+  ASSERT_EQ(mkfifo(dir.file("in.hex").c_str(), 0600), 0);
+  if (earlier_image)
+    write_file(dir.file("out.bin"), GOOD);
+  const pid_t pid = start_on_a_fifo(dir.path);
+  ASSERT_GT(pid, 0);
+  const int feed = open(dir.file("in.hex").c_str(), O_WRONLY);
+  ASSERT_GE(feed, 0);
+  const std::string first = record(0xC000, 0, "AB");
+  ASSERT_EQ(write(feed, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  const bool made = appears(dir.path, ".out.bin.");
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  close(feed);
+  ASSERT_TRUE(made) << "the run made no new file beside out.bin: " << folder_holds(dir.path);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_EQ(folder_holds(dir.path), earlier_image ? "in.hex out.bin" : "in.hex");
+  if (earlier_image) {
+    EXPECT_EQ(read_file(dir.file("out.bin")), GOOD);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputInPlace, Signal, ::testing::Bool(), [](const auto &info) {
+  return std::string(info.param ? "over_an_image" : "without_an_output");
+});
+
+// --- Permission bits, links, folders -------------------------------------------------
+
+TEST(OutputInPlace, AReplacedOutputKeepsItsPermissionBits) {
+  for (const unsigned mode : {0640u, 0600u, 0755u, 0604u}) {
+    temp_dir dir;
+    write_file(dir.file("in.hex"), SMALL_HEX);
+    write_file(dir.file("out.bin"), GOOD);
+    ASSERT_EQ(chmod(dir.file("out.bin").c_str(), mode), 0);
+    const auto result = run_program(PELMO_PATH, {"in.hex", "out.bin"}, dir.path);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_file(dir.file("out.bin")), SMALL_IMAGE);
+    EXPECT_EQ(permission_bits(dir.file("out.bin")), mode) << std::oct << mode;
+  }
+}
+
+TEST(OutputInPlace, ANewOutputTakesItsBitsFromTheUmask) {
+  for (const auto &[umask_text, mode] : {std::pair{"027", 0640u}, {"000", 0666u}, {"077", 0600u}}) {
+    temp_dir dir;
+    write_file(dir.file("in.hex"), SMALL_HEX);
+    const auto result = run_command(
+        shell("umask " + std::string(umask_text) + "; \"$@\" -p in.hex new.bin"), dir.path);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(permission_bits(dir.file("new.bin")), mode) << umask_text;
+  }
+}
+
+// A symbolic link as the output: the file it leads to is replaced, in its own folder,
+// and the link stays as it was.
+struct link_case {
+  const char *name;
+  std::vector<std::pair<std::string, std::string>> links; // name, what it holds
+  std::string output;                                     // the name given to pelmo
+  std::string target;                                     // the file the image lands in
+  bool target_exists;
+  std::string sub_holds = "target.bin"; // what the target's folder holds after the run
+};
+
+void PrintTo(const link_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class Link : public ::testing::TestWithParam<link_case> {};
+
+TEST_P(Link, LeadsToTheFileReplacedAndStays) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  if (test.target_exists)
+    write_file(dir.file(test.target), GOOD);
+  for (const auto &[name, holds] : test.links) {
+    const std::string text = holds == "ABSOLUTE" ? dir.file(test.target) : holds;
+    ASSERT_EQ(symlink(text.c_str(), dir.file(name).c_str()), 0);
+  }
+  const auto result = run_program(PELMO_PATH, {"in.hex", test.output}, dir.path);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read_file(dir.file(test.target)), SMALL_IMAGE);
+  for (const auto &[name, holds] : test.links) {
+    char text[4096] = {};
+    ASSERT_GT(readlink(dir.file(name).c_str(), text, sizeof text - 1), 0) << name << " is gone";
+    EXPECT_EQ(text, holds == "ABSOLUTE" ? dir.file(test.target) : holds);
+  }
+  EXPECT_EQ(folder_holds(dir.file("sub")), test.sub_holds);
+  EXPECT_EQ(result.out + result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputInPlace, Link,
+    ::testing::Values(
+        link_case{"relative", {{"link.bin", "sub/target.bin"}}, "link.bin", "sub/target.bin", true},
+        link_case{"absolute", {{"link.bin", "ABSOLUTE"}}, "link.bin", "sub/target.bin", true},
+        link_case{"chain_of_two",
+                  {{"sub/second.bin", "target.bin"}, {"first.bin", "sub/second.bin"}},
+                  "first.bin",
+                  "sub/target.bin",
+                  true,
+                  "second.bin target.bin"},
+        link_case{"to_no_file_yet",
+                  {{"link.bin", "sub/target.bin"}},
+                  "link.bin",
+                  "sub/target.bin",
+                  false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(OutputInPlace, LinksThatGoRoundAreRefused) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  ASSERT_EQ(symlink("b.bin", dir.file("a.bin").c_str()), 0);
+  ASSERT_EQ(symlink("a.bin", dir.file("b.bin").c_str()), 0);
+  const auto result = run_program(PELMO_PATH, {"in.hex", "a.bin"}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "Can't open output file a.bin .\na.bin: " + std::string(strerror(ELOOP)) + ".\n");
+}
+
+// Where the folder takes no new file, or the file itself is read-only, the run is
+// refused and nothing is written. Root may write anywhere, so these need another user.
+TEST(OutputInPlace, AFolderWithoutWritePermissionIsRefused) {
+  if (geteuid() == 0)
+    GTEST_SKIP() << "running as root, who may write in any folder";
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  write_file(dir.file("sub/out.bin"), GOOD);
+  ASSERT_EQ(chmod(dir.file("sub").c_str(), 0555), 0);
+  for (const char *output : {"sub/out.bin", "sub/new.bin"}) {
+    const auto result = run_program(PELMO_PATH, {"in.hex", output}, dir.path);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Can't open output file " + std::string(output) + " .\n" + output +
+                              ": Permission denied.\n");
+  }
+  chmod(dir.file("sub").c_str(), 0755);
+  EXPECT_EQ(read_file(dir.file("sub/out.bin")), GOOD);
+  EXPECT_EQ(folder_holds(dir.file("sub")), "out.bin");
+}
+
+TEST(OutputInPlace, AReadOnlyOutputIsRefused) {
+  if (geteuid() == 0)
+    GTEST_SKIP() << "running as root, who may write any file";
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  write_file(dir.file("out.bin"), GOOD);
+  ASSERT_EQ(chmod(dir.file("out.bin").c_str(), 0444), 0);
+  const auto result = run_program(PELMO_PATH, {"--force", "in.hex", "out.bin"}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Can't open output file out.bin .\nout.bin: Permission denied.\n");
+  EXPECT_EQ(read_file(dir.file("out.bin")), GOOD);
+}
+
+// --- Outputs that are no plain file ---------------------------------------------------
+
+// Every mode and format, for the refusals that hold in each.
+const std::vector<std::vector<std::string>> EVERY_MODE = {
+    {}, {"--place"}, {"-f", "cas", "--name", "HI"}, {"-f", "wav", "--name", "HI"}};
+
+std::string joined(const std::vector<std::string> &words) {
+  std::string text;
+  for (const auto &word : words)
+    text += word + " ";
+  return text;
+}
+
+// 65,536 data bytes, every address once, in records that follow one another; and one byte
+// more after them.
+std::string every_address(bool one_more) {
+  std::string input;
+  for (unsigned address = 0; address < 0x10000; address += 16)
+    input += record(address, 0, bytes_from(address & 0xFF, 16, 3));
+  if (one_more)
+    input += record(0, 0, "Z");
+  return input + END_RECORD;
+}
+
+// The default mode cannot go back into a pipe: it collects the image and writes it
+// whole, the same bytes as into a file, up to a memory exactly full.
+TEST(OutputStreams, APipeInTheDefaultModeGetsTheBytesOfAFile) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), every_address(false));
+  const auto piped =
+      run_command(shell("{ \"$@\" in.hex -; echo $? >status; } | cat >piped"), dir.path);
+  EXPECT_EQ(piped.err, "");
+  EXPECT_EQ(read_file(dir.file("status")), "0\n");
+  const auto to_a_file = run_program(PELMO_PATH, {"in.hex", "file.bin"}, dir.path);
+  EXPECT_EQ(to_a_file.status, 0);
+  const std::string bytes = read_file(dir.file("piped"));
+  EXPECT_EQ(bytes.size(), 7u + 65536u);
+  EXPECT_EQ(bytes, read_file(dir.file("file.bin")));
+  EXPECT_EQ(bytes.substr(0, 7), std::string("\xFE\x00\x00\xFF\xFF\x00\x00", 7));
+}
+
+TEST(OutputStreams, APipeGetsNothingAfterARefusal) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), every_address(true));
+  const auto piped =
+      run_command(shell("{ \"$@\" in.hex -; echo $? >status; } | cat >piped"), dir.path);
+  EXPECT_EQ(read_file(dir.file("status")), "1\n");
+  EXPECT_EQ(piped.err, "Data at address 10000 lies beyond FFFF.\n" + where("in.hex", 4097) +
+                           "the record's bytes run from 10000 to 10000, above FFFF, where a load "
+                           "image ends.\n");
+  EXPECT_EQ(read_file(dir.file("piped")), "");
+}
+
+// A shell's >> would add the image after what the file holds: refused in every mode,
+// before a byte is written.
+TEST(OutputStreams, AppendingIsRefusedInEveryMode) {
+  for (const auto &mode : EVERY_MODE) {
+    temp_dir dir;
+    write_file(dir.file("in.hex"), SMALL_HEX);
+    write_file(dir.file("got"), "xy");
+    const auto result = run_command(shell("\"$@\" " + joined(mode) + "in.hex - >>got"), dir.path);
+    EXPECT_EQ(result.status, 1) << joined(mode);
+    EXPECT_EQ(result.err, "Can't open output file - .\n-: the output is open for appending, as a "
+                          "shell's >> opens it, and the image would follow what the file "
+                          "holds.\n")
+        << joined(mode);
+    EXPECT_EQ(read_file(dir.file("got")), "xy") << joined(mode);
+  }
+}
+
+// A terminal of the test's own: the far end of a pseudo-terminal, open while it lives.
+struct pseudo_terminal {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  std::string name;
+  pseudo_terminal() {
+    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+      name = ptsname(master);
+  }
+  ~pseudo_terminal() {
+    if (master >= 0)
+      close(master);
+  }
+  pseudo_terminal(const pseudo_terminal &) = delete;
+  pseudo_terminal &operator=(const pseudo_terminal &) = delete;
+};
+
+TEST(OutputStreams, ATerminalIsRefusedInEveryMode) {
+  const pseudo_terminal terminal;
+  if (terminal.name.empty())
+    GTEST_SKIP() << "no pseudo-terminal to be had here";
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  const std::string reason = ": the output is a terminal, and the image is binary; give a file "
+                             "or a pipe.\n";
+  for (const auto &mode : EVERY_MODE) {
+    const auto result = run_command(shell("\"$@\" " + joined(mode) + "in.hex - >\"$TTY\""),
+                                    dir.path, {"TTY=" + terminal.name});
+    EXPECT_EQ(result.status, 1) << joined(mode);
+    EXPECT_EQ(result.err, "Can't open output file - .\n-" + reason) << joined(mode);
+  }
+  const auto by_name = run_program(PELMO_PATH, {"-p", "in.hex", terminal.name}, dir.path);
+  EXPECT_EQ(by_name.err,
+            "Can't open output file " + terminal.name + " .\n" + terminal.name + reason);
+}
+
+// The standard input and output on one device, the null device or a terminal: no plain
+// file, so the output is not the input, and the input is read.
+TEST(OutputStreams, BothOnOneDeviceAreNotTheSameFile) {
+  temp_dir dir;
+  const auto null = run_command(shell("\"$@\" - - </dev/null >/dev/null"), dir.path);
+  EXPECT_EQ(null.err, NOT_INTEL_HEX + where("-") + INPUT_ENDS_BEFORE_A_RECORD + ".\n");
+  const pseudo_terminal terminal;
+  if (terminal.name.empty())
+    GTEST_SKIP() << "no pseudo-terminal to be had here";
+  // A line typed on the terminal, which the run reads and refuses as no record.
+  ASSERT_EQ(write(terminal.master, "hello\n", 6), 6);
+  const auto tty =
+      run_command(shell("\"$@\" - - <\"$TTY\" >\"$TTY\""), dir.path, {"TTY=" + terminal.name});
+  EXPECT_EQ(tty.err, NOT_INTEL_HEX + where("-", 1) + NO_MARK + ".\n");
+}
+
+// The null device is written where it is, in every mode, and stays a device.
+TEST(OutputStreams, TheNullDeviceIsWrittenStraightInEveryMode) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  for (const auto &mode : EVERY_MODE) {
+    std::vector<std::string> args = mode;
+    args.insert(args.end(), {"in.hex", "/dev/null"});
+    const auto result = run_program(PELMO_PATH, args, dir.path);
+    EXPECT_EQ(result.status, 0) << joined(mode) << result.err;
+    struct stat info {};
+    ASSERT_EQ(stat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode)) << "/dev/null was replaced";
+  }
+  EXPECT_EQ(folder_holds(dir.path), ".stderr .stdout in.hex");
+}
+
+// With "-" as the output, --verbose's line goes to standard error, never into the image:
+// into a file and into a pipe, for a load image and a tape.
+TEST(OutputStreams, TheVerboseLineKeepsOutOfTheImage) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  const struct {
+    std::vector<std::string> mode;
+    const char *line;
+  } modes[] = {
+      {{}, "-: C000-C001, 2 bytes, run at C000\n"},
+      {{"-p"},
+       "-: C000-C001, 2 bytes, run at C000; 0 bytes of filler, which no record "
+       "wrote\n"},
+      {{"-f", "cas", "--name", "HI"}, "-: C000-C001, 2 bytes, run at C000; tape name HI\n"}};
+  for (const auto &[mode, line] : modes) {
+    std::vector<std::string> args = mode;
+    args.insert(args.end(), {"in.hex", "named.out"});
+    ASSERT_EQ(run_program(PELMO_PATH, args, dir.path).status, 0);
+    const std::string expected = read_file(dir.file("named.out"));
+    for (const char *to : {">got", "| cat >got"}) {
+      const auto result =
+          run_command(shell("\"$@\" -v " + joined(mode) + "in.hex - " + to), dir.path);
+      EXPECT_EQ(result.status, 0) << joined(mode) << to;
+      EXPECT_EQ(result.err, line) << joined(mode) << to;
+      EXPECT_EQ(read_file(dir.file("got")), expected) << joined(mode) << to;
+    }
+  }
+}
+
+} // namespace
