@@ -3,11 +3,14 @@
 
 #include "cas_file.h"
 #include "load_image_file.h"
+#include "rom_file.h"
 #include "tape_blocks.h"
 #include "wav_file.h"
 
 bool check_image(const image_request &request, const finished_image &image,
                  format_refusal &refused) {
+  if (request.format == image_format::rom)
+    return check_rom(request.rom, image, refused);
   if (request.format != image_format::cas)
     return true;
   const std::size_t marker = find_block_marker(image);
@@ -27,6 +30,8 @@ bool write_image(output_file &output, const image_request &request, const finish
     return write_cas(output, request.name, image);
   case image_format::wav:
     return write_wav(output, request.name, image, request.baud);
+  case image_format::rom:
+    return write_rom(output, image);
   }
   return false;
 }
