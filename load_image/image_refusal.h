@@ -9,9 +9,9 @@
 enum class image_failure {
   none,
   gap,           // default mode: a record elsewhere than where the bytes before it end
-  beyond_ffff,   // --place: a byte above FFFF
-  written_twice, // --place: a byte over an earlier one of another value
-  no_data,       // --place: no record wrote a byte
+  beyond_ffff,   // --place, a ROM without --mapper: a byte above FFFF
+  written_twice, // --place, a ROM: a byte over an earlier one of another value
+  no_data,       // --place, a ROM: no record wrote a byte
   too_long       // default mode, a tape: the data run beyond 64 KiB
 };
 
@@ -24,7 +24,8 @@ struct gap_refusal {
 // beyond_ffff: the first byte refused, and the record's first and last address with the
 // base added, which may lie past 32 bits. written_twice: the byte's address, its value,
 // the one placed there before, and the line of the record that placed it (0 when the
-// input could not be read again to find it).
+// input could not be read again to find it); under --mapper also the byte's offset in
+// the ROM, where bytes of other addresses may lie.
 struct placement_refusal {
   std::uint32_t address = 0;
   std::uint64_t first = 0;
@@ -32,6 +33,7 @@ struct placement_refusal {
   unsigned byte = 0;
   unsigned earlier_byte = 0;
   std::size_t earlier_line = 0;
+  std::uint32_t offset = 0;
 };
 
 struct image_refusal {
