@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
+#include <initializer_list>
 
 const char HELP_TEXT[] =
     "Usage: pelmo [OPTION]... HEX_FILE OUTPUT_FILE\n"
@@ -21,10 +22,18 @@ const char HELP_TEXT[] =
     "                   with or without 0x (the start address without it)\n"
     "  -f, --format FORMAT\n"
     "                   write FORMAT: bload (a load image, the default), cas (a\n"
-    "                   tape file, for emulators) or wav (the tape's sound)\n"
+    "                   tape file, for emulators), wav (the tape's sound) or rom\n"
+    "                   (a cartridge's ROM)\n"
     "      --name NAME  the tape's file name: 1 to 6 printable ASCII characters\n"
     "                   (without it, the output's name up to its first '.')\n"
     "      --baud RATE  the WAV's speed: 1200 (the default) or 2400\n"
+    "      --mapper MAPPER\n"
+    "                   write a MegaROM for MAPPER: ascii8, ascii16, konami or\n"
+    "                   konami-scc (implies --format rom)\n"
+    "      --rom-size KIB\n"
+    "                   the ROM's size: 8, 16, 32, 48 or 64 (without it, the\n"
+    "                   smallest of 8, 16 and 32 that holds the bytes)\n"
+    "      --fill HH    the ROM's byte where no record writes one (FF without it)\n"
     "  -v, --verbose    after a conversion, print the image's addresses and size\n"
     "  -h, --help       print this help and exit\n"
     "      --version    print the version and exit\n";
@@ -34,6 +43,9 @@ namespace {
 constexpr int VERSION_OPTION = 256;
 constexpr int NAME_OPTION = 257;
 constexpr int BAUD_OPTION = 258;
+constexpr int MAPPER_OPTION = 259;
+constexpr int ROM_SIZE_OPTION = 260;
+constexpr int FILL_OPTION = 261;
 
 const option LONG_OPTIONS[] = {
     {"place", no_argument, nullptr, 'p'},
@@ -42,11 +54,30 @@ const option LONG_OPTIONS[] = {
     {"format", required_argument, nullptr, 'f'},
     {"name", required_argument, nullptr, NAME_OPTION},
     {"baud", required_argument, nullptr, BAUD_OPTION},
+    {"mapper", required_argument, nullptr, MAPPER_OPTION},
+    {"rom-size", required_argument, nullptr, ROM_SIZE_OPTION},
+    {"fill", required_argument, nullptr, FILL_OPTION},
     {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, VERSION_OPTION},
     {nullptr, 0, nullptr, 0},
 };
+
+// 1 to `most` hexadecimal digits of either case, after an optional 0x.
+bool parse_hex(const char *text, std::size_t most, unsigned &value) {
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    text += 2;
+  const std::size_t length = std::strlen(text);
+  if (length < 1 || length > most)
+    return false;
+  value = 0;
+  for (const char *ch = text; *ch; ++ch) {
+    if (!is_hex_digit(*ch))
+      return false;
+    value = value << 4 | hex_value(*ch);
+  }
+  return true;
+}
 
 // 1 to 4 hexadecimal digits of either case, after an optional 0x.
 bool parse_address(const char *text, std::uint16_t &address) {
@@ -121,6 +152,12 @@ void refuse_option(command_line &line, char *words[]) {
     return refuse(line, "Option --name needs a name.", "", "\n");
   if (optopt == BAUD_OPTION)
     return refuse(line, "Option --baud needs a baud rate.", "", "\n");
+  if (optopt == MAPPER_OPTION)
+    return refuse(line, "Option --mapper needs a mapper.", "", "\n");
+  if (optopt == ROM_SIZE_OPTION)
+    return refuse(line, "Option --rom-size needs a size.", "", "\n");
+  if (optopt == FILL_OPTION)
+    return refuse(line, "Option --fill needs a byte.", "", "\n");
   if (optopt == 'p' || optopt == 'c' || optopt == 'v' || optopt == 'h' || optopt == VERSION_OPTION)
     return refuse(line, "Option --", long_name(optopt), " takes no value.\n");
   if (optopt == 0 && candidates_of(line, words[optind - 1]) > 1) {
@@ -137,8 +174,10 @@ bool parse_format(const char *text, image_format &format) {
   const struct {
     const char *name;
     image_format format;
-  } formats[] = {
-      {"bload", image_format::bload}, {"cas", image_format::cas}, {"wav", image_format::wav}};
+  } formats[] = {{"bload", image_format::bload},
+                 {"cas", image_format::cas},
+                 {"wav", image_format::wav},
+                 {"rom", image_format::rom}};
   for (const auto &known : formats)
     if (std::strcmp(text, known.name) == 0) {
       format = known.format;
@@ -155,15 +194,80 @@ bool take_baud(command_line &line, const char *text) {
   return true;
 }
 
+bool parse_mapper(const char *text, rom_mapper &mapper) {
+  const struct {
+    const char *name;
+    rom_mapper mapper;
+  } mappers[] = {{"ascii8", rom_mapper::ascii8},
+                 {"ascii16", rom_mapper::ascii16},
+                 {"konami", rom_mapper::konami},
+                 {"konami-scc", rom_mapper::konami_scc}};
+  for (const auto &known : mappers)
+    if (std::strcmp(text, known.name) == 0) {
+      mapper = known.mapper;
+      return true;
+    }
+  return false;
+}
+
+// --rom-size's value, in KiB.
+bool take_rom_size(command_line &line, const char *text) {
+  for (const unsigned size : {8u, 16u, 32u, 48u, 64u}) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%u", size);
+    if (std::strcmp(text, digits) == 0) {
+      line.image.rom.size = size;
+      return true;
+    }
+  }
+  return refused(line, "ROM size ", text, " is not 8, 16, 32, 48 or 64.\n");
+}
+
+// --fill's value: 1 or 2 hexadecimal digits.
+bool take_fill(command_line &line, const char *text) {
+  unsigned fill = 0;
+  if (!parse_hex(text, 2, fill))
+    return refused(line, "Filler ", text, " is not 1 or 2 hexadecimal digits.\n");
+  line.image.rom.fill = static_cast<unsigned char>(fill);
+  return true;
+}
+
+// The cartridge's options, refused without --format rom; --mapper implies it, as a
+// MegaROM is a ROM. The tapes' and the load image's options are refused with it.
+bool check_rom_options(command_line &line, bool format_given, bool rom_given) {
+  image_format &format = line.image.format;
+  const rom_request &rom = line.image.rom;
+  if (rom.mapper != rom_mapper::none && !format_given)
+    format = image_format::rom;
+  if (format == image_format::rom && line.exec_given)
+    return refused(line,
+                   "Option --exec is not for --format rom: the BIOS starts a cartridge at its "
+                   "header's INIT.",
+                   "", "\n");
+  if (format == image_format::rom && rom.size && rom.mapper != rom_mapper::none)
+    return refused(line,
+                   "Option --rom-size is not for --mapper: a MegaROM's size follows its "
+                   "segments.",
+                   "", "\n");
+  if (format == image_format::rom || !rom_given)
+    return true;
+  if (rom.mapper != rom_mapper::none)
+    return refused(line, "Option --mapper is for --format rom.", "", "\n");
+  if (rom.size)
+    return refused(line, "Option --rom-size is for --format rom.", "", "\n");
+  return refused(line, "Option --fill is for --format rom.", "", "\n");
+}
+
 // The rules that hold between the options, and the name a tape takes from the output's
 // name; checked once all the options are read, in whatever order they stood.
 void check_tape_options(command_line &line, bool name_given, bool baud_given) {
   const image_format format = line.image.format;
   if (baud_given && format != image_format::wav)
     return refuse(line, "Option --baud is for --format wav.", "", "\n");
-  if (name_given && format == image_format::bload)
+  const bool tape = format == image_format::cas || format == image_format::wav;
+  if (name_given && !tape)
     return refuse(line, "Option --name is for --format cas and wav.", "", "\n");
-  if (name_given || format == image_format::bload)
+  if (name_given || !tape)
     return;
   const char *heading = "Can't take a tape name from the output file name.\n";
   switch (tape_name_from_file(line.output_name, line.image.name)) {
@@ -192,6 +296,8 @@ namespace {
 struct options_given {
   bool name = false;
   bool baud = false;
+  bool format = false;
+  bool rom = false; // --mapper, --rom-size or --fill
 };
 
 // Takes one option getopt_long returned; false once the request is settled, by a
@@ -214,7 +320,8 @@ bool take_option(command_line &line, int option, options_given &given, char *wor
     return true;
   case 'f':
     if (!parse_format(optarg, line.image.format))
-      return refused(line, "Format ", optarg, " is not bload, cas or wav.\n");
+      return refused(line, "Format ", optarg, " is not bload, cas, wav or rom.\n");
+    given.format = true;
     return true;
   case NAME_OPTION:
     if (take_tape_name(optarg, line.image.name) != tape_name_fault::none)
@@ -224,6 +331,17 @@ bool take_option(command_line &line, int option, options_given &given, char *wor
   case BAUD_OPTION:
     given.baud = true;
     return take_baud(line, optarg);
+  case MAPPER_OPTION:
+    given.rom = true;
+    if (!parse_mapper(optarg, line.image.rom.mapper))
+      return refused(line, "Mapper ", optarg, " is not ascii8, ascii16, konami or konami-scc.\n");
+    return true;
+  case ROM_SIZE_OPTION:
+    given.rom = true;
+    return take_rom_size(line, optarg);
+  case FILL_OPTION:
+    given.rom = true;
+    return take_fill(line, optarg);
   case 'h':
     line.asked = request::help;
     return false;
@@ -253,5 +371,6 @@ void parse_command_line(int argc, char *words[], command_line &line) {
   }
   line.input_name = words[optind];
   line.output_name = words[optind + 1];
-  check_tape_options(line, given.name, given.baud);
+  if (check_rom_options(line, given.format, given.rom))
+    check_tape_options(line, given.name, given.baud);
 }

@@ -227,9 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
         refuses("baud_neither", {"-f", "wav", "--baud", "4800"}, END_RECORD,
                 "Baud rate 4800 is not 1200 or 2400.\n"),
         refuses("format_unknown", {"--format", "tap"}, END_RECORD,
-                "Format tap is not bload, cas or wav.\n"),
+                "Format tap is not bload, cas, wav or rom.\n"),
         refuses("format_of_the_wrong_case", {"--format", "CAS"}, END_RECORD,
-                "Format CAS is not bload, cas or wav.\n")));
+                "Format CAS is not bload, cas, wav or rom.\n")));
 
 // The tape's name from the output's name, and the refusals that point to --name.
 struct output_name_case {
