@@ -300,6 +300,22 @@ struct options_given {
   bool rom = false; // --mapper, --rom-size or --fill
 };
 
+// --format, --mapper, --rom-size or --fill, and its value.
+bool take_image_option(command_line &line, int option, options_given &given) {
+  if (option == 'f') {
+    given.format = true;
+    return parse_format(optarg, line.image.format) ||
+           refused(line, "Format ", optarg, " is not bload, cas, wav or rom.\n");
+  }
+  given.rom = true;
+  if (option == ROM_SIZE_OPTION)
+    return take_rom_size(line, optarg);
+  if (option == FILL_OPTION)
+    return take_fill(line, optarg);
+  return parse_mapper(optarg, line.image.rom.mapper) ||
+         refused(line, "Mapper ", optarg, " is not ascii8, ascii16, konami or konami-scc.\n");
+}
+
 // Takes one option getopt_long returned; false once the request is settled, by a
 // refusal, --help or --version.
 bool take_option(command_line &line, int option, options_given &given, char *words[]) {
@@ -319,10 +335,10 @@ bool take_option(command_line &line, int option, options_given &given, char *wor
     line.exec_given = true;
     return true;
   case 'f':
-    if (!parse_format(optarg, line.image.format))
-      return refused(line, "Format ", optarg, " is not bload, cas, wav or rom.\n");
-    given.format = true;
-    return true;
+  case MAPPER_OPTION:
+  case ROM_SIZE_OPTION:
+  case FILL_OPTION:
+    return take_image_option(line, option, given);
   case NAME_OPTION:
     if (take_tape_name(optarg, line.image.name) != tape_name_fault::none)
       return refused(line, "Tape name ", optarg, " is not 1 to 6 printable ASCII characters.\n");
@@ -331,17 +347,6 @@ bool take_option(command_line &line, int option, options_given &given, char *wor
   case BAUD_OPTION:
     given.baud = true;
     return take_baud(line, optarg);
-  case MAPPER_OPTION:
-    given.rom = true;
-    if (!parse_mapper(optarg, line.image.rom.mapper))
-      return refused(line, "Mapper ", optarg, " is not ascii8, ascii16, konami or konami-scc.\n");
-    return true;
-  case ROM_SIZE_OPTION:
-    given.rom = true;
-    return take_rom_size(line, optarg);
-  case FILL_OPTION:
-    given.rom = true;
-    return take_fill(line, optarg);
   case 'h':
     line.asked = request::help;
     return false;

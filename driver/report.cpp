@@ -4,10 +4,10 @@
 // there.
 #include "report.h"
 
+#include "byte_map.h"
 #include "message.h"
 #include "tape_blocks.h"
 
-#include <bitset>
 #include <cinttypes>
 #include <cstring>
 
@@ -522,7 +522,7 @@ bool holds_segment(const rom_summary &rom, unsigned segment) {
 std::size_t segments_written(const rom_summary &rom) {
   std::size_t count = 0;
   for (const std::uint64_t word : rom.segments)
-    count += std::bitset<64>(word).count();
+    count += count_bits(word);
   return count;
 }
 

@@ -21,6 +21,16 @@ struct place_refusal {
   unsigned earlier_byte = 0;
 };
 
+// The bits set in a word of the map. Here, not std::bitset's count: without a popcount
+// instruction the compiler calls libgcc's, and loading that library would cost each run
+// more than converting a typical file.
+inline unsigned count_bits(std::uint64_t bits) {
+  bits -= bits >> 1 & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + (bits >> 2 & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<unsigned>(bits * 0x0101010101010101u >> 56);
+}
+
 // Calls visit(word, bits) for each word of the map that the bytes from from to last
 // stand in, with the bits that stand for them; a record's bytes span one to five words.
 template <typename Visit> void for_each_word(unsigned from, unsigned last, Visit visit) {

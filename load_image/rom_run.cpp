@@ -4,8 +4,6 @@
 
 #include "record_walk.h"
 
-#include <bitset>
-
 namespace {
 
 // A record whose bytes may not lie where they would go: its digits come first, as
@@ -47,7 +45,7 @@ std::uint32_t fill_holes(rom_memory &rom, std::uint32_t from, std::uint32_t size
   std::uint32_t filled = 0;
   for (std::uint32_t word = from / 64; word < (from + size) / 64; ++word) {
     const std::uint64_t bits = rom.written[word];
-    filled += 64 - static_cast<std::uint32_t>(std::bitset<64>(bits).count());
+    filled += 64 - count_bits(bits);
     for (unsigned k = 0; k < 64 && bits != ~std::uint64_t{0}; ++k)
       if ((bits >> k & 1) == 0)
         rom.memory[word * 64 + k] = fill;
