@@ -49,6 +49,12 @@ proc finish {verdict {screen ""}} {
   exit 0
 }
 
+# What a screen code with no Unicode character reads as, "?": msxcode2unicode calls it
+# for the code point to put in its place.
+proc unmapped_code {code} {
+  return 63
+}
+
 # The rows of the text screen, trailing blanks dropped; in the 40-column and 32-column
 # text modes, where the name table holds the characters.
 proc screen_rows {} {
@@ -61,7 +67,7 @@ proc screen_rows {} {
   set rows {}
   for {set row 0} {$row < 24} {incr row} {
     set codes [debug read_block VRAM [expr {$base + $row * $width}] $width]
-    lappend rows [string trimright [msxcode2unicode $codes "?"] " "]
+    lappend rows [string trimright [msxcode2unicode $codes unmapped_code] " "]
   }
   return $rows
 }
