@@ -139,7 +139,8 @@ TEST(Help, NamesEveryOptionOnStandardOutput) {
     EXPECT_EQ(result.out.rfind("Usage: pelmo [OPTION]... HEX_FILE OUTPUT_FILE\n", 0), 0u);
     for (const char *named :
          {"-p, --place", "-c, --check", "-x, --exec ADDR", "-f, --format FORMAT", "--name NAME",
-          "--baud RATE", "-v, --verbose", "-h, --help", "--version", "may be - for standard"})
+          "--baud RATE", "--mapper MAPPER", "--rom-size KIB", "--fill HH", "-v, --verbose",
+          "-h, --help", "--version", "may be - for standard"})
       EXPECT_NE(result.out.find(named), std::string::npos) << named;
   }
 }

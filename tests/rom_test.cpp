@@ -393,8 +393,9 @@ TEST_P(RomRefusal, SaysWhyAndWritesNoFile) {
 const std::string GOOD_HEADER = hex_file({{0x4000, header(0x4010)}});
 
 // The ROM's refusals, named with in.hex.
-refusal_case refuses(const char *name, std::vector<std::string> options, std::vector<block> blocks,
-                     const std::string &first_line, const std::string &second_line) {
+refusal_case refuses(const char *name, std::vector<std::string> options,
+                     const std::vector<block> &blocks, const std::string &first_line,
+                     const std::string &second_line) {
   return {name, std::move(options), hex_file(blocks), first_line + "in.hex" + second_line + ".\n"};
 }
 
