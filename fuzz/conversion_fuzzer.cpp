@@ -2,9 +2,10 @@
 // fuzzer's bytes, in the default mode and under --place, against a character-at-a-time
 // model of each: the same status, the same message and the same output bytes (or no
 // output file, where --place refuses), or it aborts. A ROM, plain and MegaROM, is held
-// to its sizes alone: a multiple of 8 KiB after a success, no file after a refusal. A first byte
-// other than ':' is no part of the text: it picks how much each of the program's reads takes, so
-// that lines and records meet the edge of a block wherever they like.
+// to its sizes alone: a multiple of 8 KiB after a success, no file after a refusal. A
+// first byte other than ':' is no part of the text: it picks how much each of the
+// program's reads takes, so that lines and records meet the edge of a block wherever
+// they like.
 
 // This file defines read; glibc's fortified read, an inline function of its headers,
 // would be a second definition.

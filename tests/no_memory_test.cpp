@@ -1,7 +1,7 @@
 // The run's answer to an exhausted heap, in-process: this program's own calloc fails
 // the line buffer's allocation or a ROM's memory, and its own malloc the copy of the
-// argument words, while the test asks it to. They hand on to glibc's allocator under its internal
-// names; elsewhere the allocator is not replaced and the cases are skipped.
+// argument words, while the test asks it to. They hand on to glibc's allocator under
+// its internal names; elsewhere the allocator is not replaced and the cases are skipped.
 #include "conversion.h"
 #include "record_walk.h"
 #include "rom_run.h"

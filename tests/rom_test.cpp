@@ -46,7 +46,7 @@ std::string header(unsigned init, unsigned text = 0, unsigned statement = 0, uns
   return bytes + std::string(6, '\0');
 }
 
-// ---- The plain ROM, byte for byte as srec_cat lays it out -------------------------------
+// The plain ROM, byte for byte as srec_cat lays it out.
 
 struct layout_case {
   const char *name;
@@ -86,7 +86,7 @@ TEST_P(RomLayout, IsSrecCatsFilledImage) {
   EXPECT_TRUE(rom == read_file(dir.file("peer.rom")));
 }
 
-// Records out of order, with holes, a segment address record among them.
+// Records out of order, with holes between them, the highest bytes first.
 std::vector<block> scattered(unsigned at, unsigned highest) {
   return {{highest - 2, "\x01\x02\x03"},
           {at, header(at + 0x10)},
@@ -171,7 +171,7 @@ TEST(Rom, AllOf64KiBWrittenHoldsNoFiller) {
   EXPECT_TRUE(read_file(dir.file("out.rom")) == memory);
 }
 
-// ---- Sizes at their edges --------------------------------------------------------------
+// Sizes at their edges.
 
 struct size_case {
   const char *name;
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0x3FFFFF}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// ---- A MegaROM's segments at their offsets ---------------------------------------------
+// A MegaROM's segments at their offsets.
 
 // A byte at a record's 32-bit address (segment x 10000 + CPU address), and the ROM's
 // offset it must land at.
@@ -361,14 +361,14 @@ TEST(MegaRom, RecordAcrossAWindowsEndStaysInItsSegment) {
   EXPECT_EQ(rom[0xA008], '\xFF');
 }
 
-// ---- Refusals --------------------------------------------------------------------------
+// Refusals.
 
 struct refusal_case {
   const char *name;
   std::vector<std::string> options;
   std::string input;
   std::string message;      // the whole of standard error
-  bool after_names = false; // the options after the names, as a value-less last one must be
+  bool after_names = false; // the options after the names, as a last one without a value
 };
 
 void PrintTo(const refusal_case &test, std::ostream *out) {
@@ -553,7 +553,7 @@ INSTANTIATE_TEST_SUITE_P(
         refuses_option("fill_without_value", {"--fill"}, "Option --fill needs a byte.", true)),
     [](const auto &info) { return std::string(info.param.name); });
 
-// ---- What -v says ----------------------------------------------------------------------
+// What -v says.
 
 struct verbose_case {
   const char *name;
@@ -624,7 +624,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "of them filler (FF)\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// ---- The output ------------------------------------------------------------------------
+// The output.
 
 // An existing ROM, with AB at offset 0 or (a 48 or 64 KiB ROM) at 4000, is replaced.
 TEST(Rom, ReplacesAnExistingRom) {
@@ -659,7 +659,8 @@ TEST(Rom, ChecksTheChecksums) {
   for (const auto &test : cases) {
     temp_dir dir;
     std::string input = hex_file({{0x4000, header(0x4010)}, {test.address, "\x01\x02"}});
-    const std::size_t sum = input.size() - END_RECORD.size() - 3; // the data record's checksum
+    // The first digit of the data record's checksum.
+    const std::size_t sum = input.size() - END_RECORD.size() - 3;
     input[sum] = input[sum] == '0' ? '1' : '0';
     write_file(dir.file("in.hex"), input);
     std::vector<std::string> args = test.options;
