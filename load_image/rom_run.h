@@ -14,11 +14,12 @@
 #include <cstdint>
 
 // The memory a ROM is placed into and the map of its bytes placed: 4.5 MiB, taken in one
-// allocation, zero, for a run that makes a ROM, so that the other modes never pay for it.
+// allocation for a run that makes a ROM, so that the other modes never pay for it. All
+// zero, as calloc gives it, it is empty: a plain struct, with no initializers of its own.
 struct rom_memory {
-  bool placed = false;
-  std::uint32_t lowest = 0;
-  std::uint32_t highest = 0;
+  bool placed;
+  std::uint32_t lowest;
+  std::uint32_t highest;
   unsigned char memory[ROM_MEMORY_SIZE];
   std::uint64_t written[ROM_MEMORY_SIZE / 64];
 };
