@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
+#include <initializer_list>
 
 const char HELP_TEXT[] =
     "Usage: pelmo [OPTION]... HEX_FILE OUTPUT_FILE\n"
@@ -21,11 +22,19 @@ const char HELP_TEXT[] =
     "                   C000, 0xC000, C000h or &HC000 (the start address without it)\n"
     "  -f, --format FORMAT\n"
     "                   write FORMAT: bload (a load image), cas (a tape file, for\n"
-    "                   emulators) or wav (the tape's sound); without it, the\n"
-    "                   output's ending .cas or .wav, else bload\n"
+    "                   emulators), wav (the tape's sound) or rom (a cartridge's\n"
+    "                   ROM); without it, the output's ending .cas, .wav or .rom,\n"
+    "                   else bload\n"
     "      --name NAME  the tape's file name: 1 to 6 printable ASCII characters\n"
     "                   (without it, the output's name up to its first '.')\n"
     "      --baud RATE  the WAV's speed: 1200 (the default) or 2400\n"
+    "      --mapper MAPPER\n"
+    "                   write a MegaROM for MAPPER: ascii8, ascii16, konami or\n"
+    "                   konami-scc (implies --format rom)\n"
+    "      --rom-size KIB\n"
+    "                   the ROM's size: 8, 16, 32, 48 or 64 (without it, the\n"
+    "                   smallest of 8, 16 and 32 that holds the bytes)\n"
+    "      --fill HH    the ROM's byte where no record writes one (FF without it)\n"
     "  -F, --force      replace an existing output file whatever it holds\n"
     "  -v, --verbose    after a conversion, print the image's addresses and size\n"
     "  -h, --help       print this help and exit\n"
@@ -36,6 +45,9 @@ namespace {
 constexpr int VERSION_OPTION = 256;
 constexpr int NAME_OPTION = 257;
 constexpr int BAUD_OPTION = 258;
+constexpr int MAPPER_OPTION = 259;
+constexpr int ROM_SIZE_OPTION = 260;
+constexpr int FILL_OPTION = 261;
 
 const option LONG_OPTIONS[] = {
     {"place", no_argument, nullptr, 'p'},
@@ -45,12 +57,31 @@ const option LONG_OPTIONS[] = {
     {"format", required_argument, nullptr, 'f'},
     {"name", required_argument, nullptr, NAME_OPTION},
     {"baud", required_argument, nullptr, BAUD_OPTION},
+    {"mapper", required_argument, nullptr, MAPPER_OPTION},
+    {"rom-size", required_argument, nullptr, ROM_SIZE_OPTION},
+    {"fill", required_argument, nullptr, FILL_OPTION},
     {"force", no_argument, nullptr, 'F'},
     {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, VERSION_OPTION},
     {nullptr, 0, nullptr, 0},
 };
+
+// 1 to `most` hexadecimal digits of either case, after an optional 0x.
+bool parse_hex(const char *text, std::size_t most, unsigned &value) {
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    text += 2;
+  const std::size_t length = std::strlen(text);
+  if (length < 1 || length > most)
+    return false;
+  value = 0;
+  for (const char *ch = text; *ch; ++ch) {
+    if (!is_hex_digit(*ch))
+      return false;
+    value = value << 4 | hex_value(*ch);
+  }
+  return true;
+}
 
 // 1 to 4 hexadecimal digits of either case, as C and the shells write them (0xC000),
 // as assemblers do (C000h, 0C000h: a leading 0 before a letter) or as BASIC does
@@ -137,6 +168,12 @@ void refuse_option(command_line &line, char *words[]) {
     return refuse(line, "Option --name needs a name.", "", "\n");
   if (optopt == BAUD_OPTION)
     return refuse(line, "Option --baud needs a baud rate.", "", "\n");
+  if (optopt == MAPPER_OPTION)
+    return refuse(line, "Option --mapper needs a mapper.", "", "\n");
+  if (optopt == ROM_SIZE_OPTION)
+    return refuse(line, "Option --rom-size needs a size.", "", "\n");
+  if (optopt == FILL_OPTION)
+    return refuse(line, "Option --fill needs a byte.", "", "\n");
   if (optopt == 'p' || optopt == 'c' || optopt == 'n' || optopt == 'v' || optopt == 'F' ||
       optopt == 'h' || optopt == VERSION_OPTION)
     return refuse(line, "Option --", long_name(optopt), " takes no value.\n");
@@ -156,6 +193,68 @@ bool take_baud(command_line &line, const char *text) {
     return refused(line, "Baud rate ", text, " is not 1200 or 2400.\n");
   line.image.baud = text[0] == '1' ? 1200 : 2400;
   return true;
+}
+
+bool parse_mapper(const char *text, rom_mapper &mapper) {
+  const struct {
+    const char *name;
+    rom_mapper mapper;
+  } mappers[] = {{"ascii8", rom_mapper::ascii8},
+                 {"ascii16", rom_mapper::ascii16},
+                 {"konami", rom_mapper::konami},
+                 {"konami-scc", rom_mapper::konami_scc}};
+  for (const auto &known : mappers)
+    if (std::strcmp(text, known.name) == 0) {
+      mapper = known.mapper;
+      return true;
+    }
+  return false;
+}
+
+// --rom-size's value, in KiB.
+bool take_rom_size(command_line &line, const char *text) {
+  for (const unsigned size : {8u, 16u, 32u, 48u, 64u}) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%u", size);
+    if (std::strcmp(text, digits) == 0) {
+      line.image.rom.size = size;
+      return true;
+    }
+  }
+  return refused(line, "ROM size ", text, " is not 8, 16, 32, 48 or 64.\n");
+}
+
+// --fill's value: 1 or 2 hexadecimal digits.
+bool take_fill(command_line &line, const char *text) {
+  unsigned fill = 0;
+  if (!parse_hex(text, 2, fill))
+    return refused(line, "Filler ", text, " is not 1 or 2 hexadecimal digits.\n");
+  line.image.rom.fill = static_cast<unsigned char>(fill);
+  return true;
+}
+
+// The cartridge's options, refused without --format rom. The tapes' and the load
+// image's options are refused with it.
+bool check_rom_options(command_line &line, bool rom_given) {
+  const image_format format = line.image.format;
+  const rom_request &rom = line.image.rom;
+  if (format == image_format::rom && line.exec_given)
+    return refused(line,
+                   "Option --exec is not for --format rom: the BIOS starts a cartridge at its "
+                   "header's INIT.",
+                   "", "\n");
+  if (format == image_format::rom && rom.size && rom.mapper != rom_mapper::none)
+    return refused(line,
+                   "Option --rom-size is not for --mapper: a MegaROM's size follows its "
+                   "segments.",
+                   "", "\n");
+  if (format == image_format::rom || !rom_given)
+    return true;
+  if (rom.mapper != rom_mapper::none)
+    return refused(line, "Option --mapper is for --format rom.", "", "\n");
+  if (rom.size)
+    return refused(line, "Option --rom-size is for --format rom.", "", "\n");
+  return refused(line, "Option --fill is for --format rom.", "", "\n");
 }
 
 // The format: --format's, which the output's ending must not contradict, or else the
@@ -206,20 +305,6 @@ void take_tape_name_from_file(command_line &line) {
   }
 }
 
-// The rules that hold between the options, and the name a tape takes from the output's
-// name; checked once all the options are read, in whatever order they stood.
-void check_format_options(command_line &line, bool format_given, bool name_given, bool baud_given) {
-  if (!take_format(line, format_given))
-    return;
-  const image_format format = line.image.format;
-  if (baud_given && format != image_format::wav)
-    return refuse(line, "Option --baud is for --format wav.", "", "\n");
-  if (name_given && format == image_format::bload)
-    return refuse(line, "Option --name is for --format cas and wav.", "", "\n");
-  if (!name_given && format != image_format::bload)
-    take_tape_name_from_file(line);
-}
-
 // --name's value, taken as given.
 bool take_name(command_line &line, const char *text) {
   switch (take_tape_name(text, line.image.name)) {
@@ -239,16 +324,43 @@ bool take_name(command_line &line, const char *text) {
   return refused(line, "Tape name ", text, " is not 1 to 6 printable ASCII characters.\n");
 }
 
-} // namespace
-
-namespace {
-
 // Which options that matter to the others were given.
 struct options_given {
   bool format = false;
   bool name = false;
   bool baud = false;
+  bool rom = false; // --mapper, --rom-size or --fill
 };
+
+// The rules that hold between the options, and the name a tape takes from the output's
+// name; checked once all the options are read, in whatever order they stood. --mapper
+// implies --format rom, as a MegaROM is a ROM.
+void check_format_options(command_line &line, const options_given &given) {
+  const bool mapper = line.image.rom.mapper != rom_mapper::none;
+  if (mapper && !given.format)
+    line.image.format = image_format::rom;
+  if (!take_format(line, given.format || mapper) || !check_rom_options(line, given.rom))
+    return;
+  const image_format format = line.image.format;
+  if (given.baud && format != image_format::wav)
+    return refuse(line, "Option --baud is for --format wav.", "", "\n");
+  const bool tape = format == image_format::cas || format == image_format::wav;
+  if (given.name && !tape)
+    return refuse(line, "Option --name is for --format cas and wav.", "", "\n");
+  if (!given.name && tape)
+    take_tape_name_from_file(line);
+}
+
+// --mapper, --rom-size or --fill, and its value.
+bool take_rom_option(command_line &line, int option, options_given &given) {
+  given.rom = true;
+  if (option == ROM_SIZE_OPTION)
+    return take_rom_size(line, optarg);
+  if (option == FILL_OPTION)
+    return take_fill(line, optarg);
+  return parse_mapper(optarg, line.image.rom.mapper) ||
+         refused(line, "Mapper ", optarg, " is not ascii8, ascii16, konami or konami-scc.\n");
+}
 
 // Takes one option getopt_long returned; false once the request is settled, by a
 // refusal, --help or --version.
@@ -275,9 +387,13 @@ bool take_option(command_line &line, int option, options_given &given, char *wor
     return true;
   case 'f':
     if (!format_named(optarg, line.image.format))
-      return refused(line, "Format ", optarg, " is not bload, cas or wav.\n");
+      return refused(line, "Format ", optarg, " is not bload, cas, wav or rom.\n");
     given.format = true;
     return true;
+  case MAPPER_OPTION:
+  case ROM_SIZE_OPTION:
+  case FILL_OPTION:
+    return take_rom_option(line, option, given);
   case NAME_OPTION:
     given.name = true;
     return take_name(line, optarg);
@@ -313,5 +429,5 @@ void parse_command_line(int argc, char *words[], command_line &line) {
   }
   line.input_name = words[optind];
   line.output_name = words[optind + 1];
-  check_format_options(line, given.format, given.name, given.baud);
+  check_format_options(line, given);
 }

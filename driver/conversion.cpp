@@ -9,6 +9,7 @@
 #include "placed_run.h"
 #include "record_walk.h"
 #include "report.h"
+#include "rom_run.h"
 #include "same_file.h"
 #include "streamed_run.h"
 
@@ -81,10 +82,11 @@ void write_whole_image(const command_line &line, const finished_image &image, ou
 // The line of the record that first wrote the address a later one was refused at: a
 // second walk, only after the refusal, so that the success path costs nothing. Where
 // the input cannot be read again (a pipe), the line stays unknown.
-std::size_t first_writer_line(char *line_buffer, std::uint32_t address, std::size_t refused_line) {
+std::size_t first_writer_line(char *line_buffer, std::uint32_t address, std::size_t refused_line,
+                              const rom_request *mapped = nullptr) {
   if (!rewind_input(input_stream))
     return 0;
-  first_writer_run search{input_stream, address};
+  first_writer_run search{input_stream, address, 0, 0, mapped};
   outcome ignored;
   walk_records(input_stream, line_buffer, search, ignored);
   return search.line < refused_line ? search.line : 0;
@@ -116,7 +118,35 @@ outcome convert_collected(const command_line &line, char *line_buffer) {
   return result;
 }
 
+// A cartridge's ROM: placed as under --place, in a memory of its own, taken for the run.
+// Under --mapper a byte written twice is looked for by its offset in the ROM.
+outcome convert_rom(const command_line &line, char *line_buffer) {
+  outcome result;
+  auto *memory = static_cast<rom_memory *>(std::calloc(1, sizeof(rom_memory)));
+  if (!memory) {
+    close_input(input_stream);
+    result.no_memory = true;
+    return result;
+  }
+  const rom_request &request = line.image.rom;
+  rom_run run{*memory, request, 0, {}};
+  if (walk_input(line, line_buffer, run, result))
+    write_whole_image(line, run.image, result);
+  std::free(memory);
+  if (result.image.status == image_failure::written_twice) {
+    placement_refusal &placement = result.image.placement;
+    const bool mapped = request.mapper != rom_mapper::none;
+    placement.earlier_line =
+        first_writer_line(line_buffer, mapped ? placement.offset : placement.address, result.line,
+                          mapped ? &request : nullptr);
+  }
+  close_input(input_stream);
+  return result;
+}
+
 outcome convert_mode(const command_line &line, char *line_buffer) {
+  if (line.image.format == image_format::rom)
+    return convert_rom(line, line_buffer);
   if (line.place)
     return convert_placed(line, line_buffer);
   if (line.image.format != image_format::bload || output_takes_whole_image(line.output_name))

@@ -4,6 +4,7 @@
 // there.
 #include "report.h"
 
+#include "byte_map.h"
 #include "message.h"
 #include "tape_blocks.h"
 #include "tape_name.h"
@@ -136,7 +137,19 @@ reason line_reason(std::size_t line, const line_refusal &refused) {
   return where_and_why(line, "%s", "");
 }
 
-reason written_twice_reason(std::size_t line, const placement_refusal &refused) {
+reason written_twice_reason(std::size_t line, const placement_refusal &refused, bool mapped) {
+  if (mapped && refused.earlier_line)
+    return where_and_why(line,
+                         "this record writes %02X at %04X, offset %X in the ROM, where line %zu "
+                         "wrote %02X",
+                         refused.byte, unsigned{refused.address}, unsigned{refused.offset},
+                         refused.earlier_line, refused.earlier_byte);
+  if (mapped)
+    return where_and_why(line,
+                         "this record writes %02X at %04X, offset %X in the ROM, over the %02X "
+                         "an earlier record wrote",
+                         refused.byte, unsigned{refused.address}, unsigned{refused.offset},
+                         refused.earlier_byte);
   if (refused.earlier_line)
     return where_and_why(line, "this record writes %02X at %04X, where line %zu wrote %02X",
                          refused.byte, unsigned{refused.address}, refused.earlier_line,
@@ -240,8 +253,9 @@ reason input_reason(const input_refusal &refused, std::size_t line) {
   return where_and_why(line, "%s", "");
 }
 
-// Why the records make no image, for the line of the record refused.
-reason image_reason(const image_refusal &refused, std::size_t line) {
+// Why the records make no image, for the line of the record refused; rom tells a
+// cartridge's ROM, mapped a MegaROM.
+reason image_reason(const image_refusal &refused, std::size_t line, bool rom, bool mapped) {
   switch (refused.status) {
   case image_failure::gap:
     return where_and_why(line,
@@ -249,13 +263,14 @@ reason image_reason(const image_refusal &refused, std::size_t line) {
                          "next record must start",
                          unsigned{refused.gap.address}, unsigned{refused.gap.expected});
   case image_failure::beyond_ffff:
-    return where_and_why(line,
-                         "the record's bytes%s run from %04" PRIX64 " to %04" PRIX64
-                         ", above FFFF, where a load image ends",
-                         refused.placement.based ? ", with the base added," : "",
-                         refused.placement.first, refused.placement.last);
+    return where_and_why(
+        line, "the record's bytes%s run from %04" PRIX64 " to %04" PRIX64 ", above FFFF, where %s",
+        refused.placement.based ? ", with the base added," : "", refused.placement.first,
+        refused.placement.last,
+        rom ? "a ROM without --mapper ends; a MegaROM's segments take --mapper"
+            : "a load image ends");
   case image_failure::written_twice:
-    return written_twice_reason(line, refused.placement);
+    return written_twice_reason(line, refused.placement, mapped);
   case image_failure::no_data:
   case image_failure::none:
     break;
@@ -332,7 +347,7 @@ void put_image_first_line(const image_refusal &refused, std::FILE *messages) {
   }
 }
 
-void put_format_failure(const outcome &result, const command_line &line, std::FILE *messages) {
+void put_marker_failure(const outcome &result, const command_line &line, std::FILE *messages) {
   char text[128];
   if (marker_in_address_words(result.format)) {
     put_message(messages, "The image's addresses hold the tape's block marker.\n");
@@ -342,6 +357,149 @@ void put_format_failure(const outcome &result, const command_line &line, std::FI
     put_message(messages, text);
   }
   put_message(messages, "", line.input_name, block_marker_reason(result).text);
+}
+
+// Why a record's bytes lie where no cartridge is read: above its window, where SDCC
+// puts RAM data, or below it.
+reason outside_reason(std::size_t line, const cartridge_refusal &refused, bool mapped) {
+  const auto first = refused.first;
+  const auto last = refused.last;
+  if ((refused.address & 0xFFFF) > refused.high)
+    return where_and_why(line,
+                         "the record's bytes, with the base added, run from %04" PRIX64
+                         " to %04" PRIX64 "; a cartridge holds no RAM data, such as SDCC's "
+                         "variables at C000 (--data-loc 0xC000): initialised data belong in its "
+                         "initializer area, which the start-up code copies to RAM",
+                         first, last);
+  if (mapped)
+    return where_and_why(line,
+                         "the record's bytes, with the base added, run from %04" PRIX64
+                         " to %04" PRIX64 "; a MegaROM's segments are read at 4000-BFFF, the "
+                         "CPU address in the address's lower 16 bits",
+                         first, last);
+  return where_and_why(line,
+                       "the record's bytes, with the base added, run from %04" PRIX64
+                       " to %04" PRIX64 "; a cartridge is read from 4000 up, and from 0000 with "
+                       "--rom-size 48 or 64",
+                       first, last);
+}
+
+// A record the mapper cannot show where it lies: konami's fixed window, or a segment
+// past the last.
+void put_segment_failure(const outcome &result, const command_line &line, std::FILE *messages) {
+  const cartridge_refusal &refused = result.format.cartridge;
+  const auto segment = static_cast<unsigned>(refused.address >> 16);
+  char text[128];
+  reason why;
+  if (result.format.status == format_failure::fixed_segment) {
+    std::snprintf(text, sizeof text,
+                  "Data at address %" PRIX64 " lies in 4000-5FFF, where konami shows only "
+                  "segment 0.\n",
+                  refused.address);
+    why = where_and_why(result.line,
+                        "the record's bytes, with the base added, run from %" PRIX64 " to %" PRIX64
+                        ", in segment %u; link it at 6000-BFFF, where konami "
+                        "selects a segment",
+                        refused.first, refused.last, segment);
+  } else {
+    std::snprintf(text, sizeof text, "Data at address %" PRIX64 " lies in segment %u, past 255.\n",
+                  refused.address, segment);
+    why = where_and_why(result.line,
+                        "the record's bytes, with the base added, run from %" PRIX64 " to %" PRIX64
+                        "; the segment is the address above its lower 16 bits, "
+                        "and a mapper's registers select segments 0 to 255",
+                        refused.first, refused.last);
+  }
+  put_message(messages, text);
+  put_message(messages, "", line.input_name, why.text);
+}
+
+// Why the ROM has no header the BIOS would take: the bytes where its ID should be.
+reason no_header_reason(const cartridge_refusal &refused, bool mapped) {
+  const char *holds = mapped ? "segment 0 holds" : "the ROM holds";
+  const unsigned *id = refused.id;
+  if (refused.at[1])
+    return where_and_why(0,
+                         "%s %02X %02X at %04X and %02X %02X at %04X, where a cartridge header "
+                         "begins with its ID, AB (41 42)",
+                         holds, id[0] >> 8, id[0] & 0xFF, unsigned{refused.at[0]}, id[1] >> 8,
+                         id[1] & 0xFF, unsigned{refused.at[1]});
+  return where_and_why(0,
+                       "%s %02X %02X at %04X, where a cartridge header begins with its ID, AB "
+                       "(41 42)",
+                       holds, id[0] >> 8, id[0] & 0xFF, unsigned{refused.at[0]});
+}
+
+// Which field of the header would not start the cartridge, and its value.
+reason wrong_header_reason(const cartridge_refusal &refused) {
+  switch (refused.field) {
+  case header_field::words:
+    return where_and_why(0, "%s",
+                         "its INIT, STATEMENT, DEVICE and TEXT are all 0000, so the BIOS finds "
+                         "nothing to call");
+  case header_field::init:
+    return where_and_why(0,
+                         "its INIT is %04X, outside the ROM (%04X-%04X), where the BIOS calls it",
+                         refused.value, unsigned{refused.low}, unsigned{refused.high});
+  case header_field::text:
+    return where_and_why(0,
+                         "its TEXT is %04X, outside 8000-BFFF, where a BASIC program in a "
+                         "cartridge must lie",
+                         refused.value);
+  case header_field::id:
+    break;
+  }
+  return where_and_why(0, "%s", "");
+}
+
+// A ROM the format refuses as a whole: too small for its bytes, or its header.
+void put_rom_failure(const outcome &result, const command_line &line, std::FILE *messages) {
+  const cartridge_refusal &refused = result.format.cartridge;
+  char text[128];
+  reason why;
+  if (result.format.status == format_failure::rom_too_small) {
+    std::snprintf(text, sizeof text, "The bytes do not fit in a ROM of %u KiB.\n", refused.size);
+    why = where_and_why(0,
+                        "the bytes run from %04" PRIX64 " to %04" PRIX64 ", and %u KiB from "
+                        "%04X end at %04X; a larger --rom-size, or none, fits them",
+                        refused.first, refused.last, refused.size, unsigned{refused.low},
+                        unsigned{refused.high});
+  } else if (result.format.status == format_failure::no_header) {
+    std::snprintf(text, sizeof text, "No cartridge header at 4000 or 8000.\n");
+    why = no_header_reason(refused, line.image.rom.mapper != rom_mapper::none);
+  } else {
+    std::snprintf(text, sizeof text, "Cartridge header at %04X is wrong.\n",
+                  unsigned{refused.at[0]});
+    why = wrong_header_reason(refused);
+  }
+  put_message(messages, text);
+  put_message(messages, "", line.input_name, why.text);
+}
+
+void put_format_failure(const outcome &result, const command_line &line, std::FILE *messages) {
+  const cartridge_refusal &refused = result.format.cartridge;
+  char text[128];
+  switch (result.format.status) {
+  case format_failure::block_marker:
+    return put_marker_failure(result, line, messages);
+  case format_failure::outside_cartridge:
+    std::snprintf(text, sizeof text,
+                  "Data at address %04" PRIX64 " lies outside the cartridge (%04X-%04X).\n",
+                  refused.address, unsigned{refused.low}, unsigned{refused.high});
+    put_message(messages, text);
+    return put_message(
+        messages, "", line.input_name,
+        outside_reason(result.line, refused, line.image.rom.mapper != rom_mapper::none).text);
+  case format_failure::fixed_segment:
+  case format_failure::past_last_segment:
+    return put_segment_failure(result, line, messages);
+  case format_failure::rom_too_small:
+  case format_failure::no_header:
+  case format_failure::wrong_header:
+    return put_rom_failure(result, line, messages);
+  case format_failure::none:
+    return;
+  }
 }
 
 // The message of a failure: the room that failed says it.
@@ -354,7 +512,10 @@ void put_failure(const outcome &result, const command_line &line, std::FILE *mes
     return put_input_failure(result, line, messages);
   if (result.image.status != image_failure::none) {
     put_image_first_line(result.image, messages);
-    return put_message(messages, "", line.input_name, image_reason(result.image, result.line).text);
+    const bool rom = line.image.format == image_format::rom;
+    const bool mapped = rom && line.image.rom.mapper != rom_mapper::none;
+    return put_message(messages, "", line.input_name,
+                       image_reason(result.image, result.line, rom, mapped).text);
   }
   put_format_failure(result, line, messages);
 }
@@ -388,6 +549,78 @@ int answer(std::FILE *answers, std::FILE *messages, const char *text, const char
     return 1;
   }
   return 0;
+}
+
+const char *mapper_name(rom_mapper mapper) {
+  switch (mapper) {
+  case rom_mapper::ascii8:
+    return "ascii8";
+  case rom_mapper::ascii16:
+    return "ascii16";
+  case rom_mapper::konami:
+    return "konami";
+  case rom_mapper::konami_scc:
+    return "konami-scc";
+  case rom_mapper::none:
+    break;
+  }
+  return "";
+}
+
+bool holds_segment(const rom_summary &rom, unsigned segment) {
+  return (rom.segments[segment / 64] >> (segment % 64) & 1) != 0;
+}
+
+std::size_t segments_written(const rom_summary &rom) {
+  std::size_t count = 0;
+  for (const std::uint64_t word : rom.segments)
+    count += count_bits(word);
+  return count;
+}
+
+// The segments a record wrote to, as ranges ("segments 0-3, 5"), from text[used] on.
+int put_segments(const rom_summary &rom, char *text, std::size_t size, int used) {
+  bool shown = false;
+  for (unsigned segment = 0; segment <= LAST_SEGMENT; ++segment) {
+    if (!holds_segment(rom, segment) || (segment > 0 && holds_segment(rom, segment - 1)))
+      continue;
+    unsigned last = segment;
+    while (last < LAST_SEGMENT && holds_segment(rom, last + 1))
+      ++last;
+    const char *before = shown ? ", " : "";
+    used += last > segment ? std::snprintf(text + used, size - static_cast<std::size_t>(used),
+                                           "%s%u-%u", before, segment, last)
+                           : std::snprintf(text + used, size - static_cast<std::size_t>(used),
+                                           "%s%u", before, segment);
+    shown = true;
+  }
+  return used;
+}
+
+// -v's line for a ROM, after its name: its range or its segments, its size and filler.
+void rom_line(const outcome &result, const command_line &line, char *text, std::size_t size) {
+  const image_summary &image = result.summary;
+  const rom_summary &rom = result.rom;
+  const rom_mapper mapper = line.image.rom.mapper;
+  int used = 0;
+  if (mapper == rom_mapper::none) {
+    used = std::snprintf(text, size, ": ROM %04X-%04X", unsigned{image.start}, unsigned{image.end});
+  } else {
+    used = std::snprintf(text, size, ": MegaROM for %s, segment%s ", mapper_name(mapper),
+                         segments_written(rom) == 1 ? "" : "s");
+    used = put_segments(rom, text, size, used);
+  }
+  std::snprintf(text + used, size - static_cast<std::size_t>(used),
+                ", %" PRIu64 " bytes, %u of them filler (%02X)\n", image.data_bytes,
+                unsigned{rom.filler}, unsigned{line.image.rom.fill});
+}
+
+// The BIOS selects the cartridge's slot only in INIT's page: a 32 KiB ROM started in
+// 4000-7FFF must select it in 8000-BFFF itself.
+bool needs_page_2_note(const outcome &result, const command_line &line) {
+  const unsigned init = result.rom.init;
+  return line.image.rom.mapper == rom_mapper::none && result.summary.start == 0x4000 &&
+         result.summary.data_bytes == 0x8000 && init >= 0x4000 && init <= 0x7FFF;
 }
 
 } // namespace
@@ -426,13 +659,24 @@ int report(const outcome &result, const command_line &line, std::FILE *answers,
   if (!line.verbose)
     return 0;
   const image_summary &image = result.summary;
-  char text[256];
+  // An image on standard output keeps its bytes to itself.
+  std::FILE *to = image.on_standard_output ? messages : answers;
+  char text[1536];
+  if (line.image.format == image_format::rom) {
+    rom_line(result, line, text, sizeof text);
+    const int status = answer(to, messages, "", line.output_name, text);
+    if (status != 0 || !needs_page_2_note(result, line))
+      return status;
+    std::snprintf(text, sizeof text,
+                  ": INIT, %04X, lies in 4000-7FFF, the only page in which the BIOS selects "
+                  "the cartridge's slot: the program must select it in 8000-BFFF itself\n",
+                  unsigned{result.rom.init});
+    return answer(to, messages, "", line.output_name, text);
+  }
   int used = std::snprintf(text, sizeof text, ": %04X-%04X, %" PRIu64 " byte%s, run at %04X",
                            unsigned{image.start}, unsigned{image.end}, image.data_bytes,
                            plural(image.data_bytes), unsigned{image.exec});
   used += put_details(text + used, sizeof text - static_cast<std::size_t>(used), image, line);
   std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used), "\n");
-  // An image on standard output keeps its bytes to itself.
-  return answer(image.on_standard_output ? messages : answers, messages, "", line.output_name,
-                text);
+  return answer(to, messages, "", line.output_name, text);
 }

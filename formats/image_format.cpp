@@ -3,6 +3,7 @@
 
 #include "cas_file.h"
 #include "load_image_file.h"
+#include "rom_file.h"
 #include "tape_blocks.h"
 #include "wav_file.h"
 
@@ -19,7 +20,8 @@ struct known_format {
 
 constexpr known_format FORMATS[] = {{image_format::bload, "bload", nullptr},
                                     {image_format::cas, "cas", ".cas"},
-                                    {image_format::wav, "wav", ".wav"}};
+                                    {image_format::wav, "wav", ".wav"},
+                                    {image_format::rom, "rom", ".rom"}};
 
 char lower(char ch) {
   return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
@@ -65,6 +67,8 @@ bool format_of_name(const char *path, image_format &format) {
 
 bool check_image(const image_request &request, const finished_image &image,
                  format_refusal &refused) {
+  if (request.format == image_format::rom)
+    return check_rom(request.rom, image, refused);
   if (request.format != image_format::cas)
     return true;
   const std::size_t marker = find_block_marker(image);
@@ -84,6 +88,8 @@ bool write_image(output_file &output, const image_request &request, const finish
     return write_cas(output, request.name, image);
   case image_format::wav:
     return write_wav(output, request.name, image, request.baud);
+  case image_format::rom:
+    return write_rom(output, image);
   }
   return false;
 }

@@ -1,20 +1,23 @@
 // The formats an image is laid out in, and the one place that picks the format's writer:
-// the load image, a .cas or a WAV.
+// the load image, a .cas, a WAV or a cartridge's ROM.
 #pragma once
 
 #include "finished_image.h"
 #include "format_refusal.h"
 #include "output_file.h"
+#include "rom_file.h"
 #include "tape_name.h"
 
-enum class image_format { bload, cas, wav };
+enum class image_format { bload, cas, wav, rom };
 
 // How the image is to be written: the format, and for a tape the name in its file
-// header block (padded with spaces) and, for a WAV, the baud rate, 1200 or 2400.
+// header block (padded with spaces) and, for a WAV, the baud rate, 1200 or 2400; for a
+// ROM its mapper, size and filler.
 struct image_request {
   image_format format = image_format::bload;
   char name[TAPE_NAME_SIZE] = {' ', ' ', ' ', ' ', ' ', ' '};
   unsigned baud = 1200;
+  rom_request rom;
 };
 
 // The format's name, as --format takes it and messages name it.
@@ -28,7 +31,8 @@ bool format_named(const char *text, image_format &format);
 bool format_of_name(const char *path, image_format &format);
 
 // Refuses an image that the format cannot hold (a .cas whose data holds the block
-// marker); false, with the refusal filled in.
+// marker, a ROM without a cartridge header that starts it); false, with the refusal
+// filled in.
 bool check_image(const image_request &request, const finished_image &image,
                  format_refusal &refused);
 

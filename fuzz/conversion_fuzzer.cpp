@@ -2,10 +2,11 @@
 // fuzzer's bytes, in the default mode and under --place, with checksums read and with
 // --no-check, each to a load image and to a .cas, against a character-at-a-time model
 // of each (conversion_model.h): the same status, the same whole message and the same
-// output bytes (or no output file), or it aborts. A first byte other than ':' is no
-// part of the text: it picks how much each of the program's reads takes, so that lines
-// and records meet the edge of a block wherever they like, and its upper bits how the
-// options are spelt.
+// output bytes (or no output file), or it aborts. A ROM, plain and MegaROM, is held to
+// its sizes alone: a multiple of 8 KiB after a success, no file after a refusal. A
+// first byte other than ':' is no part of the text: it picks how much each of the
+// program's reads takes, so that lines and records meet the edge of a block wherever
+// they like, and its upper bits how the options are spelt.
 
 // This file defines read; glibc's fortified read, an inline function of its headers,
 // would be a second definition.
@@ -194,6 +195,18 @@ std::string run_name(const std::vector<const char *> &options, const std::string
   return name + " IN " + out;
 }
 
+// A ROM: 8 KiB to 64 KiB, or a MegaROM's power of two up to 4 MiB; no file after a
+// refusal.
+void check_rom(const run_result &got, const char *mode) {
+  if (got.status != 0) {
+    check(!got.output.has_value(), "a ROM's output file after a refusal");
+    return;
+  }
+  check(got.output.has_value(), "no ROM after a success");
+  const std::size_t size = got.output->size();
+  check(size >= 8192 && size % 8192 == 0 && size <= (std::size_t{4} << 20), mode);
+}
+
 } // namespace
 
 // Each input runs eight times: the default mode and --place, checked and not, each to a
@@ -222,5 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                  run_name(tape_options, "tape.cas"));
     }
   }
+  check_rom(run({"-f", "rom"}, in, out), "a ROM's size other than 8 to 64 KiB");
+  check_rom(run({"--mapper", "ascii16"}, in, out), "a MegaROM's size other than 8 KiB to 4 MiB");
   return 0;
 }

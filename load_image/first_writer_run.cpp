@@ -1,9 +1,29 @@
 // The search for the record that wrote a byte first.
 #include "first_writer_run.h"
 
+namespace {
+
+// Whether the record's bytes land on the ROM's byte at offset.
+bool covers_offset(const rom_request &request, std::uint32_t offset, std::uint64_t first,
+                   unsigned count) {
+  rom_pieces pieces;
+  cartridge_refusal refused;
+  if (count == 0 || map_rom_bytes(request, first, count, pieces, refused) != rom_fault::none)
+    return false;
+  for (unsigned k = 0; k < pieces.count; ++k)
+    if (offset >= pieces.piece[k].to && offset - pieces.piece[k].to < pieces.piece[k].count)
+      return true;
+  return false;
+}
+
+} // namespace
+
 bool take_record(first_writer_run &search, record_fields fields, const char *, outcome &) {
   const std::uint32_t first = search.base + fields.address;
-  if (search.address < first || search.address - first >= fields.count)
+  const bool covers = search.mapped
+                          ? covers_offset(*search.mapped, search.address, first, fields.count)
+                          : search.address >= first && search.address - first < fields.count;
+  if (!covers)
     return true;
   search.line = last_line(search.input);
   // Found: the walk goes no further.

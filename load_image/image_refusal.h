@@ -8,8 +8,8 @@
 enum class image_failure {
   none,
   gap,           // default mode: a record elsewhere than where the bytes before it end
-  beyond_ffff,   // a byte above FFFF
-  written_twice, // --place: a byte over an earlier one of another value
+  beyond_ffff,   // a byte above FFFF (a ROM under --mapper has none)
+  written_twice, // --place, a ROM: a byte over an earlier one of another value
   no_data        // no record wrote a byte
 };
 
@@ -22,7 +22,8 @@ struct gap_refusal {
 // beyond_ffff: the first byte refused, and the record's first and last address with the
 // base added, which may lie past 32 bits. written_twice: the byte's address, its value,
 // the one placed there before, and the line of the record that placed it (0 when the
-// input could not be read again to find it).
+// input could not be read again to find it); under --mapper also the byte's offset in
+// the ROM, where bytes of other addresses may lie.
 struct placement_refusal {
   std::uint32_t address = 0;
   std::uint64_t first = 0;
@@ -30,6 +31,7 @@ struct placement_refusal {
   unsigned byte = 0;
   unsigned earlier_byte = 0;
   std::size_t earlier_line = 0;
+  std::uint32_t offset = 0;
   bool based = true; // beyond_ffff: whether a base was added to the record's address
 };
 

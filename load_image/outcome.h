@@ -7,11 +7,13 @@
 #include "format_refusal.h"
 #include "image_refusal.h"
 #include "input_refusal.h"
+#include "rom_file.h"
 
 #include <cstddef>
 #include <cstdint>
 
-// What the image holds, for --verbose, and whether it went to standard output.
+// What the image holds, for --verbose, and whether it went to standard output. A ROM's
+// data bytes are the whole ROM, which lies from start to end but for a MegaROM.
 struct image_summary {
   std::uint16_t start = 0;
   std::uint16_t end = 0;
@@ -31,6 +33,7 @@ struct outcome {
   // The input's line the failure belongs to, from 1; 0 when it belongs to no line.
   std::size_t line = 0;
   image_summary summary;
+  rom_summary rom; // for a ROM
 };
 
 inline bool has_failed(const outcome &result) {

@@ -2,6 +2,7 @@
 // which goes out whole once the input has been read.
 #pragma once
 
+#include "byte_map.h"
 #include "finished_image.h"
 #include "outcome.h"
 #include "record_line.h"
@@ -25,16 +26,6 @@ struct placed_memory {
 
 // Empties the image for a new run; only what the last run placed needs clearing.
 void clear_placed_memory(placed_memory &image);
-
-enum class place_result { done, beyond_ffff, written_twice, not_hex };
-
-// The first byte that could not be placed: its address (one above FFFF, or one that
-// already holds another value), and for the latter its value and the one already there.
-struct place_refusal {
-  std::uint32_t address = 0;
-  unsigned byte = 0;
-  unsigned earlier_byte = 0;
-};
 
 // Places count bytes, decoded from the digit pairs at text, from address on. A byte may
 // land where one of the same value already is. A refusal is filled in on failure; when

@@ -173,9 +173,9 @@ TEST(Help, NamesEveryOptionOnStandardOutput) {
     EXPECT_EQ(result.out.rfind("Usage: pelmo [OPTION]... HEX_FILE OUTPUT_FILE\n", 0), 0u);
     for (const char *named :
          {"-p, --place", "-n, --no-check", "-x, --exec ADDR", "C000, 0xC000, C000h or &HC000",
-          "-f, --format FORMAT", "output's ending .cas or .wav, else bload", "--name NAME",
-          "--baud RATE", "-F, --force", "-v, --verbose", "-h, --help", "--version",
-          "may be - for standard"})
+          "-f, --format FORMAT", "output's ending .cas, .wav or .rom", "--name NAME", "--baud RATE",
+          "--mapper MAPPER", "--rom-size KIB", "--fill HH", "-F, --force", "-v, --verbose",
+          "-h, --help", "--version", "may be - for standard"})
       EXPECT_NE(result.out.find(named), std::string::npos) << named;
   }
 }

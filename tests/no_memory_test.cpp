@@ -1,9 +1,10 @@
 // The run's answer to an exhausted heap, in-process: this program's own calloc fails
-// the line buffer's allocation, and its own malloc the copy of the argument words,
-// while the test asks it to. They hand on to glibc's allocator under its internal names;
-// elsewhere the allocator is not replaced and the cases are skipped.
+// the line buffer's allocation or a ROM's memory, and its own malloc the copy of the
+// argument words, while the test asks it to. They hand on to glibc's allocator under
+// its internal names; elsewhere the allocator is not replaced and the cases are skipped.
 #include "conversion.h"
 #include "record_walk.h"
+#include "rom_run.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 namespace {
 bool fail_line_buffer = false;
+bool fail_rom_memory = false;
 bool fail_next_malloc = false;
 } // namespace
 
@@ -39,6 +41,8 @@ extern "C" void *
 calloc(std::size_t nmemb,
        std::size_t size) { // NOLINT(readability-inconsistent-declaration-parameter-name)
   if (fail_line_buffer && nmemb * size == LINE_BUFFER_SIZE)
+    return nullptr;
+  if (fail_rom_memory && nmemb * size == sizeof(rom_memory))
     return nullptr;
   return __libc_calloc(nmemb, size);
 }
@@ -91,5 +95,28 @@ INSTANTIATE_TEST_SUITE_P(Allocations, NoMemory,
                                            no_memory_case{"argument_words", &fail_next_malloc,
                                                           false}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A ROM's memory is taken once the input is open, and the output is never opened.
+TEST(NoMemory, ForTheRomEndsTheRunWithItsMessage) {
+  if (!ALLOCATOR_REPLACED)
+    GTEST_SKIP() << "replacing calloc for the whole program needs glibc's __libc_calloc to "
+                    "hand on to";
+  temp_dir dir;
+  write_file(dir.file("in.hex"), ":1040000041421040000000000000000000000000DD\n:00000001FF\n");
+  const std::string in = dir.file("in.hex");
+  const std::string out = dir.file("out.rom");
+  const char *argv[] = {"pelmo", "-f", "rom", in.c_str(), out.c_str()};
+  const stream_file messages;
+  ASSERT_NE(messages.file, nullptr);
+  fail_rom_memory = true;
+  const int status = run_conversion(5, argv, stdout, messages.file);
+  fail_rom_memory = false;
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(messages.text(), "No enough memory.\n");
+  EXPECT_FALSE(file_exists(out));
+  // With the memory, the same run makes the ROM.
+  EXPECT_EQ(run_conversion(5, argv, stdout, messages.file), 0);
+  EXPECT_EQ(read_file(out).size(), 8192u);
+}
 
 } // namespace

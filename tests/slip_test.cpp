@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
         refused("c_source_as_a_wav", {"-f", "wav"}, "prog.c", C_SOURCE),
         refused("elf_program_under_place", {"--place"}, "prog", ELF_PROGRAM),
         refused("riff_that_is_no_wav", {}, "out.bin", "RIFF\x24\x00\x00\x00AVI LIST"s),
-        refused("cartridge_header_a_byte_before_4000", {}, "out.rom",
+        refused("cartridge_header_a_byte_before_4000", {}, "cartridge.bin",
                 std::string(0x3FFF, '\xFF') + "AB"),
         refused("seven_bytes_of_the_block_marker", {}, "out.cas", MARKER.substr(0, 7) + "X"),
         replaced("assembler_source_with_force", {"--force"}, "hi_copy.asm", ASM_TEXT),

@@ -3,7 +3,9 @@
 # file result in RUN_ON_MSX_DIR, which also holds image.bin and text. For a tape,
 # RUN_ON_MSX_TAPE names the file in that folder (tape.cas or tape.wav) and image.bin
 # is the tape loader: openMSX's cassette player plays the tape, and the loader reads it
-# from the cassette input and starts the program it holds.
+# from the cassette input and starts the program it holds. With RUN_ON_MSX_CARTRIDGE
+# set, the MSX boots a cartridge, which runs by itself: nothing is loaded, and the
+# screen is watched until it shows the text.
 set renderer none
 set throttle off
 set mute on
@@ -18,6 +20,10 @@ set LINL40 0xF3AE
 set INITXT 0x006C
 # Emulated seconds a program has to return before its screen is judged anyway.
 set RUN_SECONDS 3
+
+# C-BIOS shows its logo for some 2.5 emulated seconds before it calls a cartridge's
+# INIT; by this time the cartridge has had more than enough.
+set CARTRIDGE_SECONDS 8
 
 # The tape loader's status byte, 3 bytes into it, and what follows it (see
 # tests/msx/tape_loader.asm).
@@ -43,6 +49,12 @@ proc finish {verdict {screen ""}} {
   exit 0
 }
 
+# What a screen code with no Unicode character reads as, "?": msxcode2unicode calls it
+# for the code point to put in its place.
+proc unmapped_code {code} {
+  return 63
+}
+
 # The rows of the text screen, trailing blanks dropped; in the 40-column and 32-column
 # text modes, where the name table holds the characters.
 proc screen_rows {} {
@@ -55,7 +67,7 @@ proc screen_rows {} {
   set rows {}
   for {set row 0} {$row < 24} {incr row} {
     set codes [debug read_block VRAM [expr {$base + $row * $width}] $width]
-    lappend rows [string trimright [msxcode2unicode $codes "?"] " "]
+    lappend rows [string trimright [msxcode2unicode $codes unmapped_code] " "]
   }
   return $rows
 }
@@ -126,6 +138,17 @@ proc load {bytes} {
   debug write_block memory $start $data
 }
 
+# A cartridge prints its text once and keeps running, or ends in a blank or garbled
+# screen: the screen is read every quarter of a second, and judged once it shows the
+# text or once the time is up.
+proc watch_cartridge {} {
+  if {[lsearch -exact [screen_rows] $::text] < 0 && [machine_info time] < $::CARTRIDGE_SECONDS} {
+    after time 0.25 watch_cartridge
+    return
+  }
+  judge
+}
+
 # Taken over at C-BIOS's idle loop (JR $), where no interrupt is being served: a clean
 # 40-column text screen first (INITXT), which returns into the program, which returns
 # into the idle loop again.
@@ -179,7 +202,11 @@ fconfigure $file -encoding utf-8
 set text [string trimright [read $file] " "]
 close $file
 
-after time 2.5 start
+if {[info exists env(RUN_ON_MSX_CARTRIDGE)]} {
+  after time 1 watch_cartridge
+} else {
+  after time 2.5 start
+}
 after realtime [expr {30 + int($tape_seconds)}] {
   finish "cannot run: no verdict within [expr {30 + int($tape_seconds)}] seconds"
 }

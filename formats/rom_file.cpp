@@ -1,0 +1,195 @@
+// The cartridge's rules: the window it is read in, the offsets of a MegaROM's
+// segments, the sizes, and the header the BIOS looks for at power-on.
+#include "rom_file.h"
+
+#include <initializer_list>
+
+namespace {
+
+constexpr std::uint32_t KIB = 1024;
+constexpr std::uint16_t CARTRIDGE_START = 0x4000;
+constexpr std::uint16_t CARTRIDGE_END = 0xBFFF;
+constexpr std::uint16_t PAGE_2 = 0x8000;
+// konami: 4000-5FFF always shows segment 0.
+constexpr std::uint16_t FIXED_WINDOW_END = 0x5FFF;
+constexpr std::uint32_t SMALLEST_MEGAROM = 64 * KIB;
+constexpr unsigned char ID[2] = {0x41, 0x42}; // "AB"
+
+rom_fault refuse(rom_fault fault, std::uint64_t address, cartridge_refusal &refused) {
+  refused.address = address;
+  return fault;
+}
+
+// A plain ROM: each byte at its CPU address, inside the window.
+rom_fault map_plain(const rom_request &request, std::uint64_t first, unsigned count,
+                    rom_pieces &pieces, cartridge_refusal &refused) {
+  const std::uint64_t last = first + count - 1;
+  if (first > 0xFFFF)
+    return refuse(rom_fault::beyond_ffff, first, refused);
+  const rom_window window = window_of(request);
+  if (first < window.low)
+    return refuse(rom_fault::outside, first, refused);
+  if (last > window.high)
+    return refuse(window.high == 0xFFFF ? rom_fault::beyond_ffff : rom_fault::outside,
+                  window.high + 1u, refused);
+  pieces.piece[0] = {static_cast<std::uint32_t>(first), first, count};
+  pieces.count = 1;
+  return rom_fault::none;
+}
+
+// A MegaROM: segment 0's first 32 KiB below 10000, then each segment's bytes at
+// segment x S + (address mod S).
+rom_fault map_segments(const rom_request &request, std::uint64_t first, unsigned count,
+                       rom_pieces &pieces, cartridge_refusal &refused) {
+  const std::uint64_t segment = first >> 16;
+  const auto cpu = static_cast<std::uint32_t>(first & 0xFFFF);
+  if (segment > LAST_SEGMENT)
+    return refuse(rom_fault::past_last_segment, first, refused);
+  if (cpu < CARTRIDGE_START || cpu > CARTRIDGE_END)
+    return refuse(rom_fault::outside, first, refused);
+  const std::uint64_t window_end = (first & ~std::uint64_t{0xFFFF}) | CARTRIDGE_END;
+  if (first + count - 1 > window_end)
+    return refuse(rom_fault::outside, window_end + 1, refused);
+  if (request.mapper == rom_mapper::konami && segment > 0 && cpu <= FIXED_WINDOW_END)
+    return refuse(rom_fault::fixed_segment, first, refused);
+  if (segment == 0) {
+    pieces.piece[0] = {cpu - CARTRIDGE_START, first, count};
+    pieces.count = 1;
+    return rom_fault::none;
+  }
+  const std::uint32_t size = segment_size(request.mapper);
+  const std::uint32_t at = static_cast<std::uint32_t>(segment) * size;
+  const std::uint32_t room = size - cpu % size;
+  pieces.piece[0] = {at + cpu % size, first, count < room ? count : room};
+  pieces.piece[1] = {at, first + room, count - pieces.piece[0].count};
+  pieces.count = count > room ? 2 : 1;
+  return rom_fault::none;
+}
+
+// The places the BIOS looks for the header at, that the ROM covers.
+unsigned header_places(const rom_request &request, const finished_image &image,
+                       std::uint16_t places[2]) {
+  unsigned count = 0;
+  for (const std::uint16_t at : {CARTRIDGE_START, PAGE_2}) {
+    const bool inside = at >= image.start && at + (CARTRIDGE_HEADER_SIZE - 1) <= image.end;
+    if (inside && (request.mapper == rom_mapper::none || at == CARTRIDGE_START))
+      places[count++] = at;
+  }
+  return count;
+}
+
+unsigned word_at(const unsigned char *bytes) {
+  return bytes[0] | unsigned{bytes[1]} << 8;
+}
+
+bool refuse_header(format_refusal &refused, std::uint16_t at, header_field field, unsigned value) {
+  refused.status = format_failure::wrong_header;
+  refused.cartridge.at[0] = at;
+  refused.cartridge.field = field;
+  refused.cartridge.value = value;
+  return false;
+}
+
+} // namespace
+
+std::uint32_t segment_size(rom_mapper mapper) {
+  return mapper == rom_mapper::ascii16 ? 16 * KIB : 8 * KIB;
+}
+
+rom_window window_of(const rom_request &request) {
+  if (request.mapper == rom_mapper::none && request.size == 48)
+    return {0, CARTRIDGE_END};
+  if (request.mapper == rom_mapper::none && request.size == 64)
+    return {0, 0xFFFF};
+  return {CARTRIDGE_START, CARTRIDGE_END};
+}
+
+rom_fault map_rom_bytes(const rom_request &request, std::uint64_t first, unsigned count,
+                        rom_pieces &pieces, cartridge_refusal &refused) {
+  refused.first = first;
+  refused.last = first + count - 1;
+  const rom_window window = window_of(request);
+  refused.low = window.low;
+  refused.high = window.high;
+  if (request.mapper == rom_mapper::none)
+    return map_plain(request, first, count, pieces, refused);
+  return map_segments(request, first, count, pieces, refused);
+}
+
+bool lay_out_rom(const rom_request &request, std::uint32_t lowest, std::uint32_t highest,
+                 rom_layout &layout, format_refusal &refused) {
+  if (request.mapper != rom_mapper::none) {
+    std::uint32_t size = SMALLEST_MEGAROM;
+    while (size <= highest)
+      size *= 2;
+    layout = {0, size, CARTRIDGE_START, CARTRIDGE_END};
+    return true;
+  }
+  if (request.size == 48 || request.size == 64) {
+    layout = {0, request.size * KIB, 0, static_cast<std::uint16_t>(request.size * KIB - 1)};
+    return true;
+  }
+  const std::uint32_t size = request.size * KIB;
+  const std::uint16_t start =
+      lowest >= PAGE_2 && PAGE_2 + size <= CARTRIDGE_END + 1u ? PAGE_2 : CARTRIDGE_START;
+  std::uint32_t fitting = 8 * KIB;
+  while (start + fitting <= highest)
+    fitting *= 2;
+  layout = {start, request.size ? size : fitting, start,
+            static_cast<std::uint16_t>(start + (request.size ? size : fitting) - 1)};
+  if (start + layout.size > highest)
+    return true;
+  refused.status = format_failure::rom_too_small;
+  refused.cartridge.size = request.size;
+  refused.cartridge.low = layout.start;
+  refused.cartridge.high = layout.end;
+  refused.cartridge.first = lowest;
+  refused.cartridge.last = highest;
+  return false;
+}
+
+cartridge_header find_header(const rom_request &request, const finished_image &image) {
+  cartridge_header header;
+  std::uint16_t places[2];
+  const unsigned count = header_places(request, image, places);
+  for (unsigned k = 0; k < count && !header.found; ++k) {
+    const unsigned char *bytes = image.data + (places[k] - image.start);
+    if (bytes[0] != ID[0] || bytes[1] != ID[1])
+      continue;
+    header.found = true;
+    header.at = places[k];
+    for (std::size_t word = 0; word < 4; ++word)
+      header.word[word] = static_cast<std::uint16_t>(word_at(bytes + 2 + 2 * word));
+  }
+  return header;
+}
+
+bool check_rom(const rom_request &request, const finished_image &image, format_refusal &refused) {
+  const cartridge_header header = find_header(request, image);
+  if (!header.found) {
+    refused.status = format_failure::no_header;
+    std::uint16_t places[2] = {};
+    const unsigned count = header_places(request, image, places);
+    for (unsigned k = 0; k < count; ++k) {
+      const unsigned char *bytes = image.data + (places[k] - image.start);
+      refused.cartridge.at[k] = places[k];
+      refused.cartridge.id[k] = unsigned{bytes[0]} << 8 | bytes[1];
+    }
+    return false;
+  }
+  const unsigned init = header.word[0];
+  const unsigned text = header.word[3];
+  if ((init | header.word[1] | header.word[2] | text) == 0)
+    return refuse_header(refused, header.at, header_field::words, 0);
+  refused.cartridge.low = image.start;
+  refused.cartridge.high = image.end;
+  if (init != 0 && (init < image.start || init > image.end))
+    return refuse_header(refused, header.at, header_field::init, init);
+  if (text != 0 && (text < PAGE_2 || text > CARTRIDGE_END))
+    return refuse_header(refused, header.at, header_field::text, text);
+  return true;
+}
+
+bool write_rom(output_file &output, const finished_image &image) {
+  return write_bytes(output, image.data, image.size);
+}
