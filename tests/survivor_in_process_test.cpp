@@ -1,6 +1,7 @@
 // Runs of the whole conversion in-process, one after another as the fuzzer makes them:
-// a refused --place run leaves nothing in memory for the next, and an output whose seek
-// back to the end address fails is reported with the system's reason. This program's
+// a refused --place run leaves nothing in memory for the next, an output open for
+// appending is named as such whatever errno an earlier call left, and an output whose
+// seek back to the end address fails is reported with the system's reason. This program's
 // own lseek stands in for the C library's while a case asks it to fail.
 #include "conversion.h"
 #include "test_data.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
@@ -94,6 +96,30 @@ TEST(InProcess, AFailedSeekBackNamesTheSystemsReason) {
   EXPECT_EQ(lines.first, "File seek error.\n");
   const std::string reason = dir.file("out.bin") + ": " + std::strerror(EINVAL) + ": ";
   EXPECT_EQ(lines.second.substr(0, reason.size()), reason);
+}
+
+// A standard output open for appending is refused as such, whatever errno an earlier
+// call of the process left behind.
+TEST(InProcess, AnOutputOpenForAppendingIsNamedAsSuch) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
+  write_file(dir.file("out.bin"), "kept");
+  const int appending = open(dir.file("out.bin").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(appending, 0);
+  std::fflush(stdout);
+  const int saved = dup(1);
+  ASSERT_GE(saved, 0);
+  dup2(appending, 1);
+  close(appending);
+  errno = ENOENT;
+  const auto result = run({dir.file("in.hex"), "-"});
+  dup2(saved, 1);
+  close(saved);
+  EXPECT_EQ(result.status, 1);
+  const message_lines lines = split_message(result.messages);
+  EXPECT_EQ(lines.first, "File seek error.\n");
+  EXPECT_EQ(lines.second.rfind("-: it is open for appending only: ", 0), 0u) << lines.second;
+  EXPECT_EQ(read_file(dir.file("out.bin")), "kept");
 }
 
 } // namespace
