@@ -130,9 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                       data_digit("backquote", 12, '`'), data_digit("lower_g", 20, 'g')),
     [](const auto &info) { return std::string(info.param.name); });
 
-// 11 22 33 sum to 66: a decoding that drops a byte or a digit, or a bit of the sum, gets
+// 11 22 34 sum to 67: a decoding that drops a byte or a digit, or a bit of the sum, gets
 // another sum.
-const std::string ODD_SUM = "\x11\x22\x33";
+const std::string ODD_SUM = "\x11\x22\x34";
 
 std::string gap_message(unsigned address, unsigned expected, unsigned line) {
   return "Gap or overlap at record address " + hex(address, 4) + " (expected " + hex(expected, 4) +
