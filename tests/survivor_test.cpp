@@ -118,7 +118,7 @@ run_case data_digit(const char *name, std::size_t digit, char ch) {
   return {name,
           {unchecked(), {"--check"}, {"--place"}, {"-f", "cas"}, {"-c", "-p", "-f", "wav"}},
           replaced(SIXTEEN_RECORD, 9 + digit, ch) + END_RECORD,
-          refused_line(1, no_digit("'"s + ch + "'", 10 + digit, "data")),
+          refused_line(1, no_digit(std::string{'\'', ch, '\''}, 10 + digit, "data")),
           std::nullopt};
 }
 
