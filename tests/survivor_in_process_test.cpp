@@ -117,8 +117,8 @@ TEST(InProcess, AnOutputOpenForAppendingIsNamedAsSuch) {
   close(saved);
   EXPECT_EQ(result.status, 1);
   const message_lines lines = split_message(result.messages);
-  EXPECT_EQ(lines.first, "File seek error.\n");
-  EXPECT_EQ(lines.second.rfind("-: it is open for appending only: ", 0), 0u) << lines.second;
+  EXPECT_EQ(lines.first, "Can't open output file - .\n");
+  EXPECT_EQ(lines.second.rfind("-: the output is open for appending, ", 0), 0u) << lines.second;
   EXPECT_EQ(read_file(dir.file("out.bin")), "kept");
 }
 

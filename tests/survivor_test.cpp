@@ -2,8 +2,7 @@
 // no digit stands and how the message shows it, the data digits of a 16-byte run,
 // checksums that hold on records refused for what they mean, address records in every
 // mode, the tape's block marker at the execution address's high byte, the WAV's sizes,
-// and the output's descriptors (appending, a limit of one free descriptor, descriptor
-// 0 reused).
+// and the output's descriptors (a limit of one free descriptor, descriptor 0 reused).
 #include "fsk_decoder.h"
 #include "run_program.h"
 #include "test_data.h"
@@ -173,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"-cp"}},
                  replaced(record(0xFFFE, 0, "\x11\x22\x33\x44"), 18, '6') + END_RECORD,
                  "Checksum error.\n" + where("in.hex", 1) +
-                     "the record's checksum is 56, where its bytes ask for 55.\n",
+                     "the record's checksum is 56, where its bytes ask for 55; --no-check takes "
+                     "the file as it is.\n",
                  std::nullopt},
         run_case{"no_digit_beyond_ffff",
                  {with(unchecked(), {"-p"}), {"-cp"}},
@@ -194,34 +194,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 // An extended address record's value is read as far as its count goes, and no further:
-// a record of one byte, or of two, may lack its checksum where checksums are not read.
-INSTANTIATE_TEST_SUITE_P(AddressRecordValues, Edges,
-                         ::testing::Values(run_case{"one_byte_without_checksum",
-                                                    {with(unchecked(), {"-p"})},
-                                                    ":0100000400\n" + AB_RECORD + END_RECORD,
-                                                    "",
-                                                    image(0xC000, "\xAB\xCD")},
-                                           run_case{"two_bytes_without_checksum",
-                                                    {with(unchecked(), {"-p"})},
-                                                    ":020000020000\n" + AB_RECORD + END_RECORD,
-                                                    "",
-                                                    image(0xC000, "\xAB\xCD")},
-                                           run_case{"one_byte_whose_second_digit_is_none",
-                                                    {with(unchecked(), {"-p"}), {"-cp"}},
-                                                    ":010000040GF0\n" + AB_RECORD + END_RECORD,
-                                                    refused_line(1, no_digit("'G'", 11, "data")),
-                                                    std::nullopt}),
-                         [](const auto &info) { return std::string(info.param.name); });
+// a record of two bytes may lack its checksum where checksums are not read. Its count is
+// checked before its digits.
+INSTANTIATE_TEST_SUITE_P(
+    AddressRecordValues, Edges,
+    ::testing::Values(
+        run_case{"two_bytes_without_checksum",
+                 {with(unchecked(), {"-p"})},
+                 ":020000020000\n" + AB_RECORD + END_RECORD,
+                 "",
+                 image(0xC000, "\xAB\xCD")},
+        run_case{
+            "one_byte",
+            {with(unchecked(), {"-p"}), {"-cp"}},
+            ":0100000400FB\n" + AB_RECORD + END_RECORD,
+            refused_line(1, "a record of type 04 holds 2 bytes, and this one's byte count is 01"),
+            std::nullopt},
+        run_case{"second_byte_whose_last_digit_is_none",
+                 {with(unchecked(), {"-p"}), {"-cp"}},
+                 ":02000004000GF0\n" + AB_RECORD + END_RECORD,
+                 refused_line(1, no_digit("'G'", 13, "data")),
+                 std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
 
-// Without --place, address records carry no bytes, in every format: the output is the
-// one the same records give without them.
+// Address records of base 0, and start address records, carry no bytes in any mode or
+// format: the output is the one the same records give without them.
 TEST(AddressRecords, ChangeNothingWithoutPlaceInAnyFormat) {
   const std::string data = record(0xC000, 0, "\xAB\xCD") + record(0xC002, 0, "\xEF");
-  const std::string with_addresses = ":020000040001F9\n:020000021000EC\n" +
+  const std::string with_addresses = ":020000040000FA\n:020000020000FC\n" +
                                      record(0xC000, 0, "\xAB\xCD") + ":0400000500000000F7\n" +
                                      record(0xC002, 0, "\xEF") + END_RECORD;
-  for (const words &mode :
-       {words{}, words{"-f", "cas"}, words{"-f", "wav"}, words{"-c"}, words{"-c", "-f", "cas"}}) {
+  for (const words &mode : {words{}, words{"-p"}, words{"-f", "cas"}, words{"-f", "wav"},
+                            words{"-n"}, words{"-n", "-f", "cas"}}) {
     temp_dir dir;
     write_file(dir.file("plain.hex"), data + END_RECORD);
     write_file(dir.file("in.hex"), with_addresses);
@@ -297,26 +301,9 @@ TEST(WavHeader, SizesAreTheFilesOwn) {
     }
 }
 
-// A standard output open for appending cannot go back to fill in the end address: it is
-// refused before a byte goes out, and says so.
-TEST(Appending, StandardOutputForAppendingIsRefused) {
-  temp_dir dir;
-  write_file(dir.file("in.hex"), AB_RECORD + END_RECORD);
-  write_file(dir.file("out.bin"), "kept");
-  words command = {"sh", "-c", "exec \"$@\" >>out.bin", "sh"};
-  for (auto &word : wrapped_command(PELMO_PATH, {"in.hex", "-"}))
-    command.push_back(word);
-  const auto result = run_command(command, dir.path);
-  EXPECT_EQ(result.status, 1);
-  const message_lines lines = split_message(result.err);
-  EXPECT_EQ(lines.first, "File seek error.\n");
-  EXPECT_EQ(lines.second.rfind("-: it is open for appending only: ", 0), 0u) << lines.second;
-  EXPECT_EQ(read_file(dir.file("out.bin")), "kept");
-}
-
 // With one descriptor free beside the standard three, a run that holds its image in
 // memory still converts: the input gives its descriptor back before the output, or the
-// look at what an existing output holds, takes it.
+// look at what an existing output holds (an older image of pelmo's), takes it.
 TEST(Descriptors, OneFreeDescriptorIsEnoughForAnImageHeldInMemory) {
   if (std::getenv("PELMO_WRAPPER"))
     GTEST_SKIP() << "a wrapper needs descriptors of its own";
@@ -325,12 +312,13 @@ TEST(Descriptors, OneFreeDescriptorIsEnoughForAnImageHeldInMemory) {
       temp_dir dir;
       write_file(dir.file("in.hex"), AB_RECORD + END_RECORD);
       write_file(dir.file("reference.hex"), AB_RECORD + END_RECORD);
+      write_file(dir.file("older.hex"), record(0xD000, 0, "\x01") + END_RECORD);
       ASSERT_EQ(run_program(PELMO_PATH, with(mode, {"reference.hex", "out"}), dir.path).status, 0);
       const std::string expected = read_file(dir.file("out"));
       if (!output_exists)
         std::remove(dir.file("out").c_str());
       else
-        write_file(dir.file("out"), "an older output");
+        ASSERT_EQ(run_program(PELMO_PATH, with(mode, {"older.hex", "out"}), dir.path).status, 0);
       words command = {"sh", "-c", "exec 3>&-; ulimit -n 4 && exec \"$@\"", "sh", PELMO_PATH};
       for (const auto &word : with(mode, {"in.hex", "out"}))
         command.push_back(word);
