@@ -133,10 +133,9 @@ const char *long_name(int option) {
 
 // The long options that word ("--ver", "--ver=1") begins; with more than one, the
 // refusal that names them, "Option --ver is ambiguous (--verbose, --version).", goes
-// into line.ambiguity. getopt_long calls an ambiguous beginning unknown.
+// into line.ambiguity. getopt_long calls an ambiguous beginning unknown; it gives an
+// optopt of 0 for long options alone, so word begins with "--".
 int candidates_of(command_line &line, const char *word) {
-  if (std::strncmp(word, "--", 2) != 0)
-    return 0;
   const char *name = word + 2;
   const int length = static_cast<int>(std::strcspn(name, "="));
   char names[sizeof line.ambiguity] = {};

@@ -68,7 +68,6 @@ void write_whole_image(const command_line &line, const finished_image &image, ou
 // the registers that keep a record's fields.
 [[gnu::noinline]] outcome convert_streamed(const command_line &line, char *line_buffer) {
   outcome result;
-  output_stream.fd = -1;
   streamed_run run{output_stream, output_of(line), {line.exec_given, line.exec_address}};
   walk_input(line, line_buffer, run, result);
   close_input(input_stream);

@@ -34,7 +34,7 @@ reason where_and_why(std::size_t line, const char *format, Values... values) {
   used += std::snprintf(made.text + used, REASON_SIZE - static_cast<std::size_t>(used), format,
                         values...);
   if (static_cast<std::size_t>(used) < REASON_SIZE - 2)
-    std::memcpy(made.text + used, ".\n", 3);
+    std::memcpy(made.text + used, ".\n", sizeof ".\n");
   return made;
 }
 

@@ -174,11 +174,7 @@ bool output_takes_whole_image(const char *name) {
 
 bool can_go_back(output_file &output) {
   output.origin = static_cast<long>(::lseek(output.fd, 0, SEEK_CUR));
-  if (output.origin < 0) {
-    output.origin = 0;
-    return false;
-  }
-  return true;
+  return output.origin >= 0;
 }
 
 bool close_output(output_file &output) {

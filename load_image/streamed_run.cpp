@@ -44,8 +44,9 @@ bool take_first_record(streamed_run &run, record_fields fields, const char *data
     return seek_failed(result.file, errno);
   advance(run.addresses, fields.count);
   const auto start = static_cast<std::uint16_t>(run.addresses.start);
-  if (!write_header(run.output, start, start, run.addresses.exec) ||
-      !reserve(run.output, fields.count))
+  // The header and a record's 255 bytes fit in the buffer of an output just opened.
+  static_assert(OUTPUT_BUFFER_SIZE >= HEADER_SIZE + sizeof bytes);
+  if (!write_header(run.output, start, start, run.addresses.exec))
     return write_failed(result.file, run.output);
   std::memcpy(run.output.data + run.output.filled, bytes, fields.count);
   run.output.filled += fields.count;
