@@ -45,7 +45,7 @@ place_result place_data_bytes(placed_memory &image, std::uint32_t address, const
 std::size_t placed_count(const placed_memory &image) {
   std::size_t count = 0;
   for_each_word(image.lowest, image.highest, [&](unsigned word, std::uint64_t bits) {
-    count += static_cast<std::size_t>(__builtin_popcountll(image.written[word] & bits));
+    count += count_bits(image.written[word] & bits);
   });
   return count;
 }
