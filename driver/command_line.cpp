@@ -361,6 +361,30 @@ bool take_rom_option(command_line &line, int option, options_given &given) {
          refused(line, "Mapper ", optarg, " is not ascii8, ascii16, konami or konami-scc.\n");
 }
 
+// Takes an option that carries a value; false once a refusal settles the request.
+bool take_valued_option(command_line &line, int option, options_given &given) {
+  switch (option) {
+  case 'x':
+    if (!parse_address(optarg, line.exec_address))
+      return refused(line, "Execution address '", optarg, "' is not 1 to 4 hexadecimal digits.\n");
+    line.exec_given = true;
+    return true;
+  case 'f':
+    if (!format_named(optarg, line.image.format))
+      return refused(line, "Format ", optarg, " is not bload, cas, wav or rom.\n");
+    given.format = true;
+    return true;
+  case NAME_OPTION:
+    given.name = true;
+    return take_name(line, optarg);
+  case BAUD_OPTION:
+    given.baud = true;
+    return take_baud(line, optarg);
+  default:
+    return take_rom_option(line, option, given);
+  }
+}
+
 // Takes one option getopt_long returned; false once the request is settled, by a
 // refusal, --help or --version.
 bool take_option(command_line &line, int option, options_given &given, char *words[]) {
@@ -380,25 +404,13 @@ bool take_option(command_line &line, int option, options_given &given, char *wor
     line.force = true;
     return true;
   case 'x':
-    if (!parse_address(optarg, line.exec_address))
-      return refused(line, "Execution address '", optarg, "' is not 1 to 4 hexadecimal digits.\n");
-    line.exec_given = true;
-    return true;
   case 'f':
-    if (!format_named(optarg, line.image.format))
-      return refused(line, "Format ", optarg, " is not bload, cas, wav or rom.\n");
-    given.format = true;
-    return true;
   case MAPPER_OPTION:
   case ROM_SIZE_OPTION:
   case FILL_OPTION:
-    return take_rom_option(line, option, given);
   case NAME_OPTION:
-    given.name = true;
-    return take_name(line, optarg);
   case BAUD_OPTION:
-    given.baud = true;
-    return take_baud(line, optarg);
+    return take_valued_option(line, option, given);
   case 'h':
     line.asked = request::help;
     return false;

@@ -87,22 +87,32 @@ reason type_count_reason(std::size_t line, const line_refusal &refused) {
       refused.type == 2 || refused.type == 4 ? 2u : 4u, refused.count);
 }
 
+// The reasons for a line that name no value of it; nullptr for those that do.
+const char *fixed_line_reason(line_fault fault) {
+  switch (fault) {
+  case line_fault::rest_of_long_line:
+    return "the line is longer than 1022 characters; it is read in pieces of 1023, and a piece "
+           "after the first is no record line";
+  case line_fault::empty:
+    return "an empty line stands where a record line should";
+  case line_fault::no_mark:
+    return "the line does not begin with ':', as a record line must";
+  case line_fault::load_image:
+    return "the line does not begin with ':', as a record line must; the file begins with FE, "
+           "as a load image does, so the names may be the wrong way round";
+  case line_fault::mark_after_data:
+    return "a ':' follows the data digits: two records run together on one line, as when lines "
+           "end in a carriage return alone";
+  default:
+    return nullptr;
+  }
+}
+
 // Why a line is no record line.
 reason line_reason(std::size_t line, const line_refusal &refused) {
+  if (const char *text = fixed_line_reason(refused.fault))
+    return where_and_why(line, "%s", text);
   switch (refused.fault) {
-  case line_fault::rest_of_long_line:
-    return where_and_why(line, "%s",
-                         "the line is longer than 1022 characters; it is read in pieces of "
-                         "1023, and a piece after the first is no record line");
-  case line_fault::empty:
-    return where_and_why(line, "%s", "an empty line stands where a record line should");
-  case line_fault::no_mark:
-    return where_and_why(line, "%s", "the line does not begin with ':', as a record line must");
-  case line_fault::load_image:
-    return where_and_why(line, "%s",
-                         "the line does not begin with ':', as a record line must; the file "
-                         "begins with FE, as a load image does, so the names may be the wrong "
-                         "way round");
   case line_fault::short_of_fields:
     return where_and_why(line,
                          "the line holds %zu character%s, too few for a record's mark, byte "
@@ -117,10 +127,6 @@ reason line_reason(std::size_t line, const line_refusal &refused) {
                          "characters up to its last data digit, and the line holds %zu",
                          refused.count, refused.count, plural(refused.count),
                          record_length(refused.count), refused.length);
-  case line_fault::mark_after_data:
-    return where_and_why(line, "%s",
-                         "a ':' follows the data digits: two records run together on one "
-                         "line, as when lines end in a carriage return alone");
   case line_fault::no_checksum:
     return where_and_why(line,
                          "the record holds %zu characters, and its two checksum digits would "
@@ -131,10 +137,9 @@ reason line_reason(std::size_t line, const line_refusal &refused) {
                          "the record type is %02X, and Intel HEX has types 00 (data), 01 (end "
                          "of file), 02 and 04 (extended address) and 03 and 05 (start address)",
                          refused.type);
-  case line_fault::wrong_type_count:
+  default:
     return type_count_reason(line, refused);
   }
-  return where_and_why(line, "%s", "");
 }
 
 reason written_twice_reason(std::size_t line, const placement_refusal &refused, bool mapped) {
