@@ -119,7 +119,7 @@ tape_case converts(const char *name, std::vector<std::string> options, std::stri
 tape_case refuses(const char *name, std::vector<std::string> options, std::string input,
                   std::string message, std::string output_name = "out.cas") {
   return {name,         std::move(options), std::move(input),
-          std::nullopt, std::move(message), output_name};
+          std::nullopt, std::move(message), std::move(output_name)};
 }
 
 tape_case marker_refused(const char *name, std::vector<std::string> options,
