@@ -67,20 +67,21 @@ const option LONG_OPTIONS[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// 1 to `most` hexadecimal digits of either case, after an optional 0x.
-bool parse_hex(const char *text, std::size_t most, unsigned &value) {
+// The value of 1 to `most` hexadecimal digits of either case, after an optional 0x; -1
+// for any other text.
+long parse_hex(const char *text, std::size_t most) {
   if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
     text += 2;
   const std::size_t length = std::strlen(text);
   if (length < 1 || length > most)
-    return false;
-  value = 0;
+    return -1;
+  long value = 0;
   for (const char *ch = text; *ch; ++ch) {
     if (!is_hex_digit(*ch))
-      return false;
+      return -1;
     value = value << 4 | hex_value(*ch);
   }
-  return true;
+  return value;
 }
 
 // 1 to 4 hexadecimal digits of either case, as C and the shells write them (0xC000),
@@ -117,10 +118,9 @@ void refuse(command_line &line, const char *text, const char *variable, const ch
   line.message = {text, variable, rest};
 }
 
-// The same, for a step that goes on while it returns true.
-bool refused(command_line &line, const char *text, const char *variable, const char *rest) {
-  refuse(line, text, variable, rest);
-  return false;
+// Whether the request is settled: refused, or answered by --help or --version.
+bool settled(const command_line &line) {
+  return line.asked != request::convert;
 }
 
 // The long name of an option that takes no value.
@@ -187,11 +187,10 @@ void refuse_option(command_line &line, char *words[]) {
 }
 
 // --baud's value: 1200 or 2400.
-bool take_baud(command_line &line, const char *text) {
+void take_baud(command_line &line, const char *text) {
   if (std::strcmp(text, "1200") != 0 && std::strcmp(text, "2400") != 0)
-    return refused(line, "Baud rate ", text, " is not 1200 or 2400.\n");
+    return refuse(line, "Baud rate ", text, " is not 1200 or 2400.\n");
   line.image.baud = text[0] == '1' ? 1200 : 2400;
-  return true;
 }
 
 bool parse_mapper(const char *text, rom_mapper &mapper) {
@@ -211,70 +210,69 @@ bool parse_mapper(const char *text, rom_mapper &mapper) {
 }
 
 // --rom-size's value, in KiB.
-bool take_rom_size(command_line &line, const char *text) {
-  for (const unsigned size : {8u, 16u, 32u, 48u, 64u}) {
-    char digits[4];
-    std::snprintf(digits, sizeof digits, "%u", size);
-    if (std::strcmp(text, digits) == 0) {
-      line.image.rom.size = size;
-      return true;
+void take_rom_size(command_line &line, const char *text) {
+  const struct {
+    const char *text;
+    unsigned kib;
+  } sizes[] = {{"8", 8}, {"16", 16}, {"32", 32}, {"48", 48}, {"64", 64}};
+  for (const auto &size : sizes)
+    if (std::strcmp(text, size.text) == 0) {
+      line.image.rom.size = size.kib;
+      return;
     }
-  }
-  return refused(line, "ROM size ", text, " is not 8, 16, 32, 48 or 64.\n");
+  refuse(line, "ROM size ", text, " is not 8, 16, 32, 48 or 64.\n");
 }
 
 // --fill's value: 1 or 2 hexadecimal digits.
-bool take_fill(command_line &line, const char *text) {
-  unsigned fill = 0;
-  if (!parse_hex(text, 2, fill))
-    return refused(line, "Filler ", text, " is not 1 or 2 hexadecimal digits.\n");
+void take_fill(command_line &line, const char *text) {
+  const long fill = parse_hex(text, 2);
+  if (fill < 0)
+    return refuse(line, "Filler ", text, " is not 1 or 2 hexadecimal digits.\n");
   line.image.rom.fill = static_cast<unsigned char>(fill);
-  return true;
 }
 
 // The cartridge's options, refused without --format rom. The tapes' and the load
 // image's options are refused with it.
-bool check_rom_options(command_line &line, bool rom_given) {
+void check_rom_options(command_line &line, bool rom_given) {
   const image_format format = line.image.format;
   const rom_request &rom = line.image.rom;
   if (format == image_format::rom && line.exec_given)
-    return refused(line,
-                   "Option --exec is not for --format rom: the BIOS starts a cartridge at its "
-                   "header's INIT.",
-                   "", "\n");
+    return refuse(line,
+                  "Option --exec is not for --format rom: the BIOS starts a cartridge at its "
+                  "header's INIT.",
+                  "", "\n");
   if (format == image_format::rom && rom.size && rom.mapper != rom_mapper::none)
-    return refused(line,
-                   "Option --rom-size is not for --mapper: a MegaROM's size follows its "
-                   "segments.",
-                   "", "\n");
+    return refuse(line,
+                  "Option --rom-size is not for --mapper: a MegaROM's size follows its "
+                  "segments.",
+                  "", "\n");
   if (format == image_format::rom || !rom_given)
-    return true;
+    return;
   if (rom.mapper != rom_mapper::none)
-    return refused(line, "Option --mapper is for --format rom.", "", "\n");
+    return refuse(line, "Option --mapper is for --format rom.", "", "\n");
   if (rom.size)
-    return refused(line, "Option --rom-size is for --format rom.", "", "\n");
-  return refused(line, "Option --fill is for --format rom.", "", "\n");
+    return refuse(line, "Option --rom-size is for --format rom.", "", "\n");
+  refuse(line, "Option --fill is for --format rom.", "", "\n");
 }
 
 // The format: --format's, which the output's ending must not contradict, or else the
-// one its ending names; false, with the refusal, on a contradiction.
-bool take_format(command_line &line, bool format_given) {
+// one its ending names; refused on a contradiction.
+void take_format(command_line &line, bool format_given) {
   image_format named = image_format::bload;
   if (!format_of_name(line.output_name, named))
-    return true;
+    return;
   if (!format_given) {
     line.image.format = named;
-    return true;
+    return;
   }
   if (named == line.image.format)
-    return true;
+    return;
   std::snprintf(line.heading, sizeof line.heading, "Format %s does not match the output name ",
                 format_name(line.image.format));
   refuse(line, line.heading, line.output_name, ".\n");
   line.detail = {"", line.output_name,
                  ": its ending asks for another format; name the output for the format, or "
                  "leave --format out to write what its ending asks for.\n"};
-  return false;
 }
 
 // The name a tape takes from the output's name, in capitals, as BLOAD "CAS:NAME" is
@@ -305,22 +303,21 @@ void take_tape_name_from_file(command_line &line) {
 }
 
 // --name's value, taken as given.
-bool take_name(command_line &line, const char *text) {
+void take_name(command_line &line, const char *text) {
   switch (take_tape_name(text, line.image.name)) {
   case tape_name_fault::none:
-    return true;
+    return;
   case tape_name_fault::quote:
-    return refused(line, "Tape name '", text,
-                   "' holds a '\"', which BASIC's quotes cannot hold.\n");
+    return refuse(line, "Tape name '", text, "' holds a '\"', which BASIC's quotes cannot hold.\n");
   case tape_name_fault::spaces_only:
-    return refused(line, "Tape name '", text, "' has no character but spaces.\n");
+    return refuse(line, "Tape name '", text, "' has no character but spaces.\n");
   case tape_name_fault::empty:
   case tape_name_fault::too_long:
   case tape_name_fault::other_character:
   case tape_name_fault::no_file_name:
     break;
   }
-  return refused(line, "Tape name ", text, " is not 1 to 6 printable ASCII characters.\n");
+  refuse(line, "Tape name ", text, " is not 1 to 6 printable ASCII characters.\n");
 }
 
 // Which options that matter to the others were given.
@@ -338,7 +335,10 @@ void check_format_options(command_line &line, const options_given &given) {
   const bool mapper = line.image.rom.mapper != rom_mapper::none;
   if (mapper && !given.format)
     line.image.format = image_format::rom;
-  if (!take_format(line, given.format || mapper) || !check_rom_options(line, given.rom))
+  take_format(line, given.format || mapper);
+  if (!settled(line))
+    check_rom_options(line, given.rom);
+  if (settled(line))
     return;
   const image_format format = line.image.format;
   if (given.baud && format != image_format::wav)
@@ -351,29 +351,29 @@ void check_format_options(command_line &line, const options_given &given) {
 }
 
 // --mapper, --rom-size or --fill, and its value.
-bool take_rom_option(command_line &line, int option, options_given &given) {
+void take_rom_option(command_line &line, int option, options_given &given) {
   given.rom = true;
   if (option == ROM_SIZE_OPTION)
     return take_rom_size(line, optarg);
   if (option == FILL_OPTION)
     return take_fill(line, optarg);
-  return parse_mapper(optarg, line.image.rom.mapper) ||
-         refused(line, "Mapper ", optarg, " is not ascii8, ascii16, konami or konami-scc.\n");
+  if (!parse_mapper(optarg, line.image.rom.mapper))
+    refuse(line, "Mapper ", optarg, " is not ascii8, ascii16, konami or konami-scc.\n");
 }
 
-// Takes an option that carries a value; false once a refusal settles the request.
-bool take_valued_option(command_line &line, int option, options_given &given) {
+// Takes an option that carries a value.
+void take_valued_option(command_line &line, int option, options_given &given) {
   switch (option) {
   case 'x':
     if (!parse_address(optarg, line.exec_address))
-      return refused(line, "Execution address '", optarg, "' is not 1 to 4 hexadecimal digits.\n");
+      return refuse(line, "Execution address '", optarg, "' is not 1 to 4 hexadecimal digits.\n");
     line.exec_given = true;
-    return true;
+    return;
   case 'f':
     if (!format_named(optarg, line.image.format))
-      return refused(line, "Format ", optarg, " is not bload, cas, wav or rom.\n");
+      return refuse(line, "Format ", optarg, " is not bload, cas, wav or rom.\n");
     given.format = true;
-    return true;
+    return;
   case NAME_OPTION:
     given.name = true;
     return take_name(line, optarg);
@@ -385,24 +385,24 @@ bool take_valued_option(command_line &line, int option, options_given &given) {
   }
 }
 
-// Takes one option getopt_long returned; false once the request is settled, by a
-// refusal, --help or --version.
-bool take_option(command_line &line, int option, options_given &given, char *words[]) {
+// Takes one option getopt_long returned; a refusal, --help or --version settles the
+// request.
+void take_option(command_line &line, int option, options_given &given, char *words[]) {
   switch (option) {
   case 'p':
     line.place = true;
-    return true;
+    return;
   case 'c': // checksums are checked without it; taken for the scripts that give it
-    return true;
+    return;
   case 'n':
     line.no_check = true;
-    return true;
+    return;
   case 'v':
     line.verbose = true;
-    return true;
+    return;
   case 'F':
     line.force = true;
-    return true;
+    return;
   case 'x':
   case 'f':
   case MAPPER_OPTION:
@@ -413,13 +413,12 @@ bool take_option(command_line &line, int option, options_given &given, char *wor
     return take_valued_option(line, option, given);
   case 'h':
     line.asked = request::help;
-    return false;
+    return;
   case VERSION_OPTION:
     line.asked = request::version;
-    return false;
+    return;
   default:
-    refuse_option(line, words);
-    return false;
+    return refuse_option(line, words);
   }
 }
 
@@ -430,9 +429,12 @@ void parse_command_line(int argc, char *words[], command_line &line) {
   // keeps getopt_long's own messages back: the refusals are this program's.
   optind = 0;
   options_given given;
-  for (int option; (option = getopt_long(argc, words, ":pcnx:f:Fvh", LONG_OPTIONS, nullptr)) != -1;)
-    if (!take_option(line, option, given, words))
+  for (int option;
+       (option = getopt_long(argc, words, ":pcnx:f:Fvh", LONG_OPTIONS, nullptr)) != -1;) {
+    take_option(line, option, given, words);
+    if (settled(line))
       return;
+  }
   if (argc - optind != 2) {
     line.asked = request::usage;
     line.extra_name = argc - optind > 2 ? words[optind + 2] : nullptr;

@@ -161,7 +161,24 @@ INSTANTIATE_TEST_SUITE_P(
         bad_exec("exec_basic_alone", "&H"), bad_exec("exec_basic_of_five_digits", "&H0C000"),
         bad_exec("exec_ampersand_without_h", "&C000"), bad_exec("exec_basic_octal", "&O777"),
         refuses("exec_of_five_digits_after_the_names", {"in.hex", "out.bin", "-x", "C0000"},
-                "Execution address 'C0000' is not 1 to 4 hexadecimal digits.\n")),
+                "Execution address 'C0000' is not 1 to 4 hexadecimal digits.\n"),
+        // The first refusal stands: a wrong value is named as such, not as a usage
+        // without names, nor as a rule between options that a later check would break.
+        refuses("wrong_exec_and_no_names", {"-x", "G"},
+                "Execution address 'G' is not 1 to 4 hexadecimal digits.\n"),
+        refuses("wrong_baud_and_no_names", {"--baud", "300"},
+                "Baud rate 300 is not 1200 or 2400.\n"),
+        refuses("wrong_filler_and_no_names", {"--fill", "G"},
+                "Filler G is not 1 or 2 hexadecimal digits.\n"),
+        refuses("exec_for_a_rom_and_baud",
+                {"-f", "rom", "-x", "4010", "--baud", "2400", "in.hex", "out.bin"},
+                "Option --exec is not for --format rom: the BIOS starts a cartridge at its "
+                "header's INIT.\n"),
+        refuses("format_against_the_name_and_fill",
+                {"-f", "cas", "--fill", "00", "in.hex", "out.rom"},
+                "Format cas does not match the output name out.rom.\nout.rom: its ending asks "
+                "for another format; name the output for the format, or leave --format out to "
+                "write what its ending asks for.\n")),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Help, NamesEveryOptionOnStandardOutput) {

@@ -584,6 +584,11 @@ INSTANTIATE_TEST_SUITE_P(
                           {"-v", "--baud", "2400"},
                           "hello.wav",
                           "hello.wav" + HELLO_LINE + "; tape name HELLO, 2400 baud, 11.7 s\n"},
+        // The last --baud given holds.
+        tape_verbose_case{"wav_at_1200_baud_given_last",
+                          {"-v", "--baud", "2400", "--baud", "1200"},
+                          "hello.wav",
+                          "hello.wav" + HELLO_LINE + "; tape name HELLO, 1200 baud, 12.0 s\n"},
         tape_verbose_case{"name_of_six",
                           {"-v", "--name", "ABCDEF"},
                           "hello.cas",
