@@ -141,6 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "Option --check takes no value.\n"),
         refuses("beginning_of_no_check_and_name", {"--n", "in.hex", "out.bin"},
                 "Option --n is ambiguous (--no-check, --name).\n"),
+        // An empty name begins every long option: the longest ambiguity there is.
+        refuses("empty_long_name_with_a_value", {"--=x", "in.hex", "out.bin"},
+                "Option -- is ambiguous (--place, --check, --no-check, --exec, --format, --name, "
+                "--baud, --mapper, --rom-size, --fill, --force, --verbose, --help, --version).\n"),
         converts("no_check_abbreviated", {"--no", "in_order.hex", "out.bin"}, image(0xC000, "AB")),
         refuses("exec_without_its_value", {"in.hex", "out.bin", "--exec"},
                 "Option --exec needs an address.\n"),
