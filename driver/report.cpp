@@ -55,9 +55,10 @@ const char *field_name(digit_field field) {
   return "";
 }
 
-// A character as it reads in a message: itself, quoted, when printable, else its code.
+// A character as it reads in a message: itself, quoted, when printable, else its code,
+// which fills the text.
 struct shown_character {
-  char text[12] = {};
+  char text[sizeof "byte FF"] = {};
 };
 
 shown_character shown(char ch) {
