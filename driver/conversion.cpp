@@ -64,8 +64,9 @@ void write_whole_image(const command_line &line, const finished_image &image, ou
 
 // Default mode: the walk opens the output at the first data record, and it is closed
 // here whatever the walk gave after that: put in place when the image is whole, else
-// discarded. Out of line: inlined beside the other modes, its record loop would lose
-// the registers that keep a record's fields.
+// discarded. A walk that did not fail opened it: only the first record opens it, and
+// without one the walk fails. Out of line: inlined beside the other modes, its record
+// loop would lose the registers that keep a record's fields.
 [[gnu::noinline]] outcome convert_streamed(const command_line &line, char *line_buffer) {
   outcome result;
   streamed_run run{output_stream, output_of(line), {line.exec_given, line.exec_address}};
@@ -73,7 +74,7 @@ void write_whole_image(const command_line &line, const finished_image &image, ou
   close_input(input_stream);
   if (has_failed(result))
     discard_output(output_stream);
-  else if (output_stream.fd >= 0 && !close_output(output_stream))
+  else if (!close_output(output_stream))
     write_failed(result.file, output_stream);
   return result;
 }

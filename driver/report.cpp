@@ -55,9 +55,10 @@ const char *field_name(digit_field field) {
   return "";
 }
 
-// A character as it reads in a message: itself, quoted, when printable, else its code.
+// A character as it reads in a message: itself, quoted, when printable, else its code,
+// which fills the text.
 struct shown_character {
-  char text[12] = {};
+  char text[sizeof "byte FF"] = {};
 };
 
 shown_character shown(char ch) {
@@ -435,7 +436,8 @@ reason no_header_reason(const cartridge_refusal &refused, bool mapped) {
                        holds, id[0] >> 8, id[0] & 0xFF, unsigned{refused.at[0]});
 }
 
-// Which field of the header would not start the cartridge, and its value.
+// Which field of the header would not start the cartridge, and its value. A header
+// without its ID is missing, not wrong: the field is one of the other three.
 reason wrong_header_reason(const cartridge_refusal &refused) {
   switch (refused.field) {
   case header_field::words:
@@ -446,15 +448,14 @@ reason wrong_header_reason(const cartridge_refusal &refused) {
     return where_and_why(0,
                          "its INIT is %04X, outside the ROM (%04X-%04X), where the BIOS calls it",
                          refused.value, unsigned{refused.low}, unsigned{refused.high});
-  case header_field::text:
-    return where_and_why(0,
-                         "its TEXT is %04X, outside 8000-BFFF, where a BASIC program in a "
-                         "cartridge must lie",
-                         refused.value);
   case header_field::id:
+  case header_field::text:
     break;
   }
-  return where_and_why(0, "%s", "");
+  return where_and_why(0,
+                       "its TEXT is %04X, outside 8000-BFFF, where a BASIC program in a "
+                       "cartridge must lie",
+                       refused.value);
 }
 
 // A ROM the format refuses as a whole: too small for its bytes, or its header.
@@ -602,22 +603,22 @@ int put_segments(const rom_summary &rom, char *text, std::size_t size, int used)
   return used;
 }
 
+// A ROM's range, or a MegaROM's mapper and segments. Returns the characters written.
+int put_rom_extent(const outcome &result, rom_mapper mapper, char *text, std::size_t size) {
+  if (mapper == rom_mapper::none)
+    return std::snprintf(text, size, ": ROM %04X-%04X", unsigned{result.summary.start},
+                         unsigned{result.summary.end});
+  const int used = std::snprintf(text, size, ": MegaROM for %s, segment%s ", mapper_name(mapper),
+                                 segments_written(result.rom) == 1 ? "" : "s");
+  return put_segments(result.rom, text, size, used);
+}
+
 // -v's line for a ROM, after its name: its range or its segments, its size and filler.
 void rom_line(const outcome &result, const command_line &line, char *text, std::size_t size) {
-  const image_summary &image = result.summary;
-  const rom_summary &rom = result.rom;
-  const rom_mapper mapper = line.image.rom.mapper;
-  int used = 0;
-  if (mapper == rom_mapper::none) {
-    used = std::snprintf(text, size, ": ROM %04X-%04X", unsigned{image.start}, unsigned{image.end});
-  } else {
-    used = std::snprintf(text, size, ": MegaROM for %s, segment%s ", mapper_name(mapper),
-                         segments_written(rom) == 1 ? "" : "s");
-    used = put_segments(rom, text, size, used);
-  }
+  const int used = put_rom_extent(result, line.image.rom.mapper, text, size);
   std::snprintf(text + used, size - static_cast<std::size_t>(used),
-                ", %" PRIu64 " bytes, %u of them filler (%02X)\n", image.data_bytes,
-                unsigned{rom.filler}, unsigned{line.image.rom.fill});
+                ", %" PRIu64 " bytes, %u of them filler (%02X)\n", result.summary.data_bytes,
+                unsigned{result.rom.filler}, unsigned{line.image.rom.fill});
 }
 
 // The BIOS selects the cartridge's slot only in INIT's page: a 32 KiB ROM started in

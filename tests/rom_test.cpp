@@ -583,9 +583,14 @@ TEST_P(RomVerbose, NamesTheRangeOrSegmentsSizeAndFiller) {
   EXPECT_EQ(result.out, test.out);
 }
 
-const std::string PAGE_2_NOTE =
-    "out.rom: INIT, 4010, lies in 4000-7FFF, the only page in which the BIOS selects the "
-    "cartridge's slot: the program must select it in 8000-BFFF itself\n";
+std::string page_2_note(unsigned init) {
+  return "out.rom: INIT, " + hex(init, 4) +
+         ", lies in 4000-7FFF, the only page in which the BIOS selects the cartridge's slot: the "
+         "program must select it in 8000-BFFF itself\n";
+}
+
+const std::string PAGE_2_NOTE = page_2_note(0x4010);
+const std::string ROM_32_KIB = "out.rom: ROM 4000-BFFF, 32768 bytes, 32751 of them filler (FF)\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RomVerbose,
@@ -611,6 +616,20 @@ INSTANTIATE_TEST_SUITE_P(
                      {"-f", "rom"},
                      {{0x4000, header(0x8000)}, {0x8000, "\xC9"}},
                      "out.rom: ROM 4000-BFFF, 32768 bytes, 32751 of them filler (FF)\n"},
+        // Page 1's first and last address, and a ROM without INIT, which the BIOS does
+        // not start.
+        verbose_case{"32_kib_started_at_4000",
+                     {"-f", "rom"},
+                     {{0x4000, header(0x4000)}, {0x8000, "\x01"}},
+                     ROM_32_KIB + page_2_note(0x4000)},
+        verbose_case{"32_kib_started_at_7fff",
+                     {"-f", "rom"},
+                     {{0x4000, header(0x7FFF)}, {0x8000, "\x01"}},
+                     ROM_32_KIB + page_2_note(0x7FFF)},
+        verbose_case{"32_kib_without_init",
+                     {"-f", "rom"},
+                     {{0x4000, header(0, 0, 0x4010)}, {0x8000, "\x01"}},
+                     ROM_32_KIB},
         verbose_case{"48_kib_started_in_page_1",
                      {"-f", "rom", "--rom-size", "48"},
                      {{0x4000, header(0x4010)}},
@@ -628,7 +647,18 @@ INSTANTIATE_TEST_SUITE_P(
                       {0x5A000, "\x03"},
                       {0x98000, "\x04"}},
                      "out.rom: MegaROM for konami-scc, segments 0-1, 4-5, 9, 131072 bytes, 131052 "
-                     "of them filler (FF)\n"}),
+                     "of them filler (FF)\n"},
+        // Segments on both sides of a word of the segments' map, up to the last; INIT
+        // odd, so that a look at a segment past the last finds a bit that is set.
+        verbose_case{"megarom_segments_up_to_the_last",
+                     {"--mapper", "ascii8"},
+                     {{0x4000, header(0x4011)},
+                      {0x3F6000, "\x01"},
+                      {0x406000, "\x02"},
+                      {0x426000, "\x03"},
+                      {0xFF6000, "\x04"}},
+                     "out.rom: MegaROM for ascii8, segments 0, 63-64, 66, 255, 2097152 bytes, "
+                     "2097132 of them filler (FF)\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The output.

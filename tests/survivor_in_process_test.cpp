@@ -1,8 +1,11 @@
 // Runs of the whole conversion in-process, one after another as the fuzzer makes them:
 // a refused --place run leaves nothing in memory for the next, an output open for
-// appending is named as such whatever errno an earlier call left, and an output whose
-// seek back to the end address fails is reported with the system's reason. This program's
-// own lseek stands in for the C library's while a case asks it to fail.
+// appending is named as such whatever errno an earlier call left, an output whose seek
+// back to the end address fails is reported with the system's reason, an input rewritten
+// during the run names no line that did not write the byte, and the words are read no
+// further than their count. This program's own lseek stands in for the C library's
+// while a case asks it to fail, or to rewrite the input as the run goes back to its
+// start.
 #include "conversion.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -15,6 +18,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +26,14 @@
 namespace {
 
 bool seek_to_a_place_fails = false;
+
+// While set, the file is given these bytes at the next seek back to a file's start,
+// before the seek.
+struct rewrite {
+  std::string path;
+  std::string bytes;
+};
+const rewrite *rewrite_at_rewind = nullptr;
 
 } // namespace
 
@@ -34,6 +46,11 @@ extern "C" off_t lseek(int fd, off_t offset, int whence) {
   if (seek_to_a_place_fails && whence == SEEK_SET) {
     errno = EINVAL;
     return -1;
+  }
+  if (rewrite_at_rewind && whence == SEEK_SET && offset == 0) {
+    const rewrite *asked = rewrite_at_rewind;
+    rewrite_at_rewind = nullptr;
+    write_file(asked->path, asked->bytes);
   }
   return system_lseek(fd, offset, whence);
 }
@@ -120,6 +137,62 @@ TEST(InProcess, AnOutputOpenForAppendingIsNamedAsSuch) {
   EXPECT_EQ(lines.first, "Can't open output file - .\n");
   EXPECT_EQ(lines.second.rfind("-: the output is open for appending, ", 0), 0u) << lines.second;
   EXPECT_EQ(read_file(dir.file("out.bin")), "kept");
+}
+
+// A byte written twice under --place sends the run back over the input for the line
+// that wrote it first. An input rewritten in between, as an editor saving it or a build
+// writing it may, can have that byte first written by the refused line, by a later one
+// or by none: the message then names no line rather than one that did not write it.
+TEST(InProcess, AnInputRewrittenBeforeTheSecondWalkNamesNoLineThatDidNotWriteTheByte) {
+  const struct {
+    const char *name;
+    std::string rewritten;
+  } rewrites[] = {
+      {"no_line", record(0xD000, 0, "AB") + record(0xD001, 0, "X") + END_RECORD},
+      {"the_refused_line", record(0xD000, 0, "AB") + record(0xC001, 0, "X") + END_RECORD},
+      {"a_later_line",
+       record(0xD000, 0, "AB") + record(0xD001, 0, "X") + record(0xC001, 0, "X") + END_RECORD},
+  };
+  for (const auto &test : rewrites) {
+    temp_dir dir;
+    const std::string in = dir.file("in.hex");
+    write_file(in, record(0xC000, 0, "AB") + record(0xC001, 0, "X") + END_RECORD);
+    const rewrite rewritten{in, test.rewritten};
+    rewrite_at_rewind = &rewritten;
+    const auto result = run({"--place", in, dir.file("out.bin")});
+    const bool rewound = rewrite_at_rewind == nullptr;
+    rewrite_at_rewind = nullptr;
+    ASSERT_TRUE(rewound) << test.name << ": the run did not go back over the input";
+    EXPECT_EQ(result.status, 1) << test.name;
+    EXPECT_EQ(split_message(result.messages).second,
+              where(in, 2) +
+                  "this record writes 58 at C001, over the 42 an earlier record wrote.\n")
+        << test.name;
+  }
+}
+
+// The words are read up to their count and no further: a caller's vector need not end
+// in a null, and one that ends where the process's memory does converts.
+TEST(InProcess, TheWordsAreReadNoFurtherThanTheirCount) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
+  const std::string in = dir.file("in.hex");
+  const std::string out = dir.file("out.bin");
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void *pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  char *end = static_cast<char *>(pages) + page;
+  ASSERT_EQ(mprotect(end, page, PROT_NONE), 0);
+  // The three words fill the first page up to its end; the page after it cannot be read.
+  auto *words = reinterpret_cast<const char **>(end) - 3;
+  words[0] = "pelmo";
+  words[1] = in.c_str();
+  words[2] = out.c_str();
+  const stream_file messages;
+  const int status = run_conversion(3, words, stdout, messages.file);
+  munmap(pages, 2 * page);
+  EXPECT_EQ(status, 0) << messages.text();
+  EXPECT_EQ(read_file(out), image(0xC000, "AB"));
 }
 
 } // namespace

@@ -196,6 +196,65 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// The modes that hold the image in memory write it only once it is whole; a write that
+// fails on the way (here every write, from the first buffer that fills) leaves the
+// output as it was and takes the new file beside it away, as the default mode does.
+struct whole_image_case {
+  const char *name;
+  std::vector<std::string> options;
+  std::string input;
+};
+
+void PrintTo(const whole_image_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class WholeImageWriteFault : public ::testing::TestWithParam<whole_image_case> {};
+
+TEST_P(WholeImageWriteFault, LeavesTheOutputAsItWasAndNoFileBeside) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), test.input);
+  write_file(dir.file("out.bin"), EARLIER);
+  const std::string in = dir.file("in.hex");
+  const std::string out = dir.file("out.bin");
+  std::vector<const char *> argv = {"pelmo"};
+  for (const auto &option : test.options)
+    argv.push_back(option.c_str());
+  argv.push_back(in.c_str());
+  argv.push_back(out.c_str());
+  const stream_file messages;
+  ASSERT_NE(messages.file, nullptr);
+  write_calls = 0;
+  write_takes = [](std::size_t, int) { return -long{EIO}; };
+  const int status =
+      run_conversion(static_cast<int>(argv.size()), argv.data(), stdout, messages.file);
+  write_takes = nullptr;
+  EXPECT_GT(write_calls, 0) << "the image was never written";
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(messages.text(), "File write error.\n" + out + ": Input/output error.\n");
+  EXPECT_EQ(read_file(out), EARLIER);
+  EXPECT_EQ(folder_holds(dir.path), "in.hex out.bin");
+}
+
+// A MegaROM of 128 KiB: its header in segment 0, a byte in segment 4, at offset 64 KiB.
+std::string megarom_input() {
+  return record(0x4000, 0, "AB\x10\x40" + std::string(12, '\0')) +
+         record(0, 4, std::string("\0\x04", 2)) + record(0x8000, 0, "Q") + ":00000001FF\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, WholeImageWriteFault,
+    ::testing::Values(whole_image_case{"placed", {"--place"}, large_input().input},
+                      whole_image_case{"tape", {"-f", "cas"}, large_input().input},
+                      whole_image_case{
+                          "megarom", {"-f", "rom", "--mapper", "ascii16"}, megarom_input()}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
 // Linux's device on which every write fails for want of room; macOS and the BSDs have
 // none.
 const char *const NO_FULL_DEVICE = "no /dev/full on this system, no device that is always full";
