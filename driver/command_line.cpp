@@ -181,8 +181,7 @@ void refuse_option(command_line &line, char *words[]) {
   }
   if (optopt == 0)
     return refuse(line, "Unknown option ", words[optind - 1], ".\n");
-  line.short_option[0] = '-';
-  line.short_option[1] = static_cast<char>(optopt);
+  std::snprintf(line.short_option, sizeof line.short_option, "-%c", optopt);
   refuse(line, "Unknown option ", line.short_option, ".\n");
 }
 
