@@ -42,20 +42,6 @@ int open_file(const char *name, int flags, int mode) {
 #endif
 }
 
-bool is_plain_file(const char *name) {
-  if (is_standard_stream(name))
-    return false;
-#if defined(_WIN32)
-  const std::u16string wide = utf16_from_wtf8(name);
-  struct _stat64 info {};
-  return ::_wstat64(reinterpret_cast<const wchar_t *>(wide.c_str()), &info) == 0 &&
-         (info.st_mode & _S_IFMT) == _S_IFREG;
-#else
-  struct stat info {};
-  return ::stat(name, &info) == 0 && S_ISREG(info.st_mode);
-#endif
-}
-
 #if defined(_WIN32)
 // Windows' devices (NUL, CON, COM1) are no files the C library's stat knows: the file is
 // opened, without access rights, and its type asked.

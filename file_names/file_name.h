@@ -14,9 +14,6 @@ bool is_standard_stream(const char *name);
 // standard input, when opened for reading, or on the standard output. -1 on failure.
 int open_file(const char *name, int flags, int mode);
 
-// Whether name is a plain file, through links; "-" is none.
-bool is_plain_file(const char *name);
-
 // What a name is, through links: no file (errno set), a plain file, whose permission
 // bits go into mode, or a file of another kind (a folder, a device, a FIFO, a socket).
 enum class name_kind { none, plain, other };

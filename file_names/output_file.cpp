@@ -76,8 +76,9 @@ file_failure unfit_output(int fd) {
   if (is_terminal(fd))
     return file_failure::output_terminal;
 #if !defined(_WIN32)
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0 && (flags & O_APPEND))
+  // fd was opened just now: F_GETFL, which fails only on a descriptor that is not open,
+  // gives its flags.
+  if (fcntl(fd, F_GETFL) & O_APPEND)
     return file_failure::output_appending;
 #endif
   return file_failure::none;

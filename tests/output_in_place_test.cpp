@@ -50,9 +50,9 @@ bool appears(const std::string &dir, const std::string &prefix) {
   return false;
 }
 
-// pelmo in.hex out.bin started, its streams on the null device, in.hex a FIFO that the
-// test writes to.
-pid_t start_on_a_fifo(const std::string &dir) {
+// pelmo in.hex out.bin started, its streams on the null device (or standard error into
+// the file `messages`), in.hex a FIFO that the test writes to.
+pid_t start_on_a_fifo(const std::string &dir, const std::string &messages = "/dev/null") {
   auto words = wrapped_command(PELMO_PATH, {"in.hex", "out.bin"});
   const pid_t pid = fork();
   if (pid != 0)
@@ -64,7 +64,7 @@ pid_t start_on_a_fifo(const std::string &dir) {
   const int null = open("/dev/null", O_RDWR);
   dup2(null, 0);
   dup2(null, 1);
-  dup2(null, 2);
+  dup2(open(messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
   if (chdir(dir.c_str()) == 0)
     execvp(argv[0], argv.data());
   _exit(127);
@@ -102,6 +102,33 @@ TEST_P(Signal, EndingTheRunRemovesTheNewFile) {
 INSTANTIATE_TEST_SUITE_P(OutputInPlace, Signal, ::testing::Bool(), [](const auto &info) {
   return std::string(info.param ? "over_an_image" : "without_an_output");
 });
+
+// A folder made at the output's name while the run is on takes no file: the rename at
+// the end fails, for the system's reason, the new file goes and the folder stays.
+TEST(OutputInPlace, ARenameThatFailsIsReportedWithItsReason) {
+  temp_dir dir;
+  ASSERT_EQ(mkfifo(dir.file("in.hex").c_str(), 0600), 0);
+  const pid_t pid = start_on_a_fifo(dir.path, dir.file("messages"));
+  ASSERT_GT(pid, 0);
+  const int feed = open(dir.file("in.hex").c_str(), O_WRONLY);
+  ASSERT_GE(feed, 0);
+  const std::string first = record(0xC000, 0, "AB");
+  ASSERT_EQ(write(feed, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  const bool made = appears(dir.path, ".out.bin.");
+  ASSERT_EQ(mkdir(dir.file("out.bin").c_str(), 0755), 0);
+  write_file(dir.file("out.bin/kept"), "kept");
+  ASSERT_EQ(write(feed, END_RECORD.data(), END_RECORD.size()),
+            static_cast<ssize_t>(END_RECORD.size()));
+  close(feed);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(made) << "the run made no new file beside out.bin: " << folder_holds(dir.path);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+  EXPECT_EQ(read_file(dir.file("messages")),
+            "File write error.\nout.bin: " + std::string(strerror(EISDIR)) + ".\n");
+  EXPECT_EQ(folder_holds(dir.path), "in.hex messages out.bin");
+  EXPECT_EQ(read_file(dir.file("out.bin/kept")), "kept");
+}
 
 // --- Permission bits, links, folders -------------------------------------------------
 
@@ -232,8 +259,6 @@ TEST(OutputInPlace, AReadOnlyOutputIsRefused) {
   EXPECT_EQ(read_file(dir.file("out.bin")), GOOD);
 }
 
-// --- Outputs that are no plain file ---------------------------------------------------
-
 // Every mode and format, for the refusals that hold in each.
 const std::vector<std::vector<std::string>> EVERY_MODE = {
     {}, {"--place"}, {"-f", "cas", "--name", "HI"}, {"-f", "wav", "--name", "HI"}};
@@ -244,6 +269,52 @@ std::string joined(const std::vector<std::string> &words) {
     text += word + " ";
   return text;
 }
+
+// A program that runs is a file that no one may write, root neither: refused in every
+// mode, for the system's reason, before a new file is made, and kept.
+TEST(OutputInPlace, AProgramThatRunsIsRefusedAndKept) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  ASSERT_EQ(run_command({"sh", "-c", "cp \"$(command -v sleep)\" busy"}, dir.path).status, 0);
+  const std::string program = read_file(dir.file("busy"));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl(dir.file("busy").c_str(), "busy", "60", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  // Once the child runs it, the file cannot be opened for writing.
+  bool busy = false;
+  for (int tries = 0; tries < 6000 && !busy; ++tries) {
+    const int fd = open(dir.file("busy").c_str(), O_WRONLY);
+    busy = fd < 0 && errno == ETXTBSY;
+    if (fd >= 0)
+      close(fd);
+    if (!busy)
+      usleep(10000);
+  }
+  std::vector<program_result> results;
+  if (busy)
+    for (const auto &mode : EVERY_MODE) {
+      std::vector<std::string> args = mode;
+      args.insert(args.end(), {"in.hex", "busy"});
+      results.push_back(run_program(PELMO_PATH, args, dir.path));
+    }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  if (!busy)
+    GTEST_SKIP() << "this system lets a program that runs be opened for writing";
+  for (std::size_t mode = 0; mode < results.size(); ++mode) {
+    EXPECT_EQ(results[mode].status, 1) << joined(EVERY_MODE[mode]);
+    EXPECT_EQ(results[mode].err,
+              "Can't open output file busy .\nbusy: " + std::string(strerror(ETXTBSY)) + ".\n")
+        << joined(EVERY_MODE[mode]);
+  }
+  EXPECT_EQ(read_file(dir.file("busy")), program);
+  EXPECT_EQ(folder_holds(dir.path), ".stderr .stdout busy in.hex");
+}
+
+// --- Outputs that are no plain file ---------------------------------------------------
 
 // 65,536 data bytes, every address once, in records that follow one another; and one byte
 // more after them.
@@ -367,6 +438,53 @@ TEST(OutputStreams, TheNullDeviceIsWrittenStraightInEveryMode) {
     EXPECT_TRUE(S_ISCHR(info.st_mode)) << "/dev/null was replaced";
   }
   EXPECT_EQ(folder_holds(dir.path), ".stderr .stdout in.hex");
+}
+
+// The standard output open on the input, read and write, as a shell's 1<> opens it: the
+// output is the input itself, and refused before a byte of it is written.
+TEST(OutputStreams, AStandardOutputOpenOnTheInputIsTheInputItself) {
+  for (const auto &mode : EVERY_MODE) {
+    temp_dir dir;
+    write_file(dir.file("in.hex"), SMALL_HEX);
+    const auto result =
+        run_command(shell("\"$@\" " + joined(mode) + "in.hex - 1<>in.hex"), dir.path);
+    EXPECT_EQ(result.status, 1) << joined(mode);
+    EXPECT_EQ(result.err, "Can't open output file - .\n-: this is the input file itself, by this "
+                          "name or a link, and writing it would destroy the input.\n")
+        << joined(mode);
+    EXPECT_EQ(read_file(dir.file("in.hex")), SMALL_HEX) << joined(mode);
+  }
+}
+
+// A device named as the output is the standard output when the standard output is open
+// on it, and only then: --verbose's line goes to standard error when the standard output
+// is the null device written, to the standard output when it is a file and the standard
+// input is that device, and to standard error when the standard output is closed, which
+// may then be the image's (under --place, the input gives descriptor 0 back before the
+// output takes it).
+TEST(OutputStreams, TheVerboseLineKeepsOffADeviceThatIsTheStandardOutput) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  const std::string line = "/dev/null: C000-C001, 2 bytes, run at C000; 0 bytes of filler, which "
+                           "no record wrote\n";
+  const struct {
+    const char *name;
+    const char *redirection;
+    standard_input input;
+    bool on_standard_error;
+  } streams[] = {
+      {"standard output a file", "", standard_input::null_device, false},
+      {"standard output the device", " >/dev/null", standard_input::null_device, true},
+      {"standard output closed", " >&-", standard_input::closed, true},
+  };
+  for (const auto &test : streams) {
+    const auto result =
+        run_command(shell("\"$@\" -v -p in.hex /dev/null" + std::string(test.redirection)),
+                    dir.path, {}, test.input);
+    EXPECT_EQ(result.status, 0) << test.name << ": " << result.err;
+    EXPECT_EQ(result.out, test.on_standard_error ? "" : line) << test.name;
+    EXPECT_EQ(result.err, test.on_standard_error ? line : "") << test.name;
+  }
 }
 
 // With "-" as the output, --verbose's line goes to standard error, never into the image:

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
@@ -315,6 +317,20 @@ slip_case replaced(const char *name, std::vector<std::string> options, const cha
   return {name, HEX_TEXT, options, output, std::move(before), "", "", std::move(after)};
 }
 
+// A name that cannot be opened, for the system's reason, and that no run makes.
+slip_case cannot_open(const char *name, std::vector<std::string> options, const char *output,
+                      int error) {
+  options.insert(options.end(), {"in.hex", output});
+  return {name,
+          HEX_TEXT,
+          options,
+          output,
+          std::nullopt,
+          "Can't open output file " + std::string(output) + " .\n",
+          output + (": " + std::string(std::strerror(error))) + ".\n",
+          std::nullopt};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     WhatIsReplaced, Slip,
     ::testing::Values(
@@ -331,12 +347,17 @@ INSTANTIATE_TEST_SUITE_P(
         replaced("intel_hex_with_force", {"--force"}, "other.hex", HEX_TEXT),
         replaced("empty_file", {}, "out.bin", ""),
         replaced("one_byte_of_a_load_image", {}, "out.bin", "\xFE"),
+        refused("one_byte_that_is_no_image", {}, "out.bin", "x"),
         // Named so that the name asks for no format of its own: what the file holds
         // decides.
         replaced("cas_file", {}, "tape.bin", A_CAS),
         replaced("wav_file", {"-p"}, "sound.bin", A_WAV),
         replaced("cartridge_rom", {}, "cartridge.bin", "AB" + std::string(14, '\0')),
         replaced("cartridge_rom_from_0000", {}, "cartridge.bin", ROM_AT_4000),
+        replaced("cartridge_rom_from_0000_that_ends_with_its_header", {}, "cartridge.bin",
+                 std::string(0x4000, '\xFF') + "AB"),
+        cannot_open("under_a_plain_file", {}, "in.hex/out.bin", ENOTDIR),
+        cannot_open("under_a_plain_file_under_place", {"--place"}, "in.hex/out.bin", ENOTDIR),
         slip_case{"input_itself_with_force",
                   HEX_TEXT,
                   {"--force", "in.hex", "in.hex"},

@@ -2,10 +2,10 @@
 // a refused --place run leaves nothing in memory for the next, an output open for
 // appending is named as such whatever errno an earlier call left, an output whose seek
 // back to the end address fails is reported with the system's reason, an input rewritten
-// during the run names no line that did not write the byte, and the words are read no
-// further than their count. This program's own lseek stands in for the C library's
-// while a case asks it to fail, or to rewrite the input as the run goes back to its
-// start.
+// during the run names no line that did not write the byte, the words are read no
+// further than their count, and a run that fails gives back every descriptor it took.
+// This program's own lseek stands in for the C library's while a case asks it to fail,
+// or to rewrite the input as the run goes back to its start.
 #include "conversion.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -137,6 +137,68 @@ TEST(InProcess, AnOutputOpenForAppendingIsNamedAsSuch) {
   EXPECT_EQ(lines.first, "Can't open output file - .\n");
   EXPECT_EQ(lines.second.rfind("-: the output is open for appending, ", 0), 0u) << lines.second;
   EXPECT_EQ(read_file(dir.file("out.bin")), "kept");
+}
+
+// The descriptors open in this process, below a bound far above any it uses.
+int open_descriptors() {
+  int open = 0;
+  for (int fd = 0; fd < 256; ++fd)
+    open += fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+  return open;
+}
+
+// A run that the fuzzer makes again and again must give back every descriptor it took,
+// whatever ended it: here a standard output refused as open for appending, and an
+// output that a write fails on, opened at descriptor 0 (which this run is given free,
+// and which the input, under --place, gives back before the output is opened).
+TEST(InProcess, ARunThatFailsLeavesNoDescriptorOpen) {
+  SKIP_WITHOUT_FULL_DEVICE();
+  temp_dir dir;
+  const std::string in = dir.file("in.hex");
+  const std::string out = dir.file("out.bin");
+  const std::string big = dir.file("big.hex");
+  write_file(in, record(0xC000, 0, "AB") + END_RECORD);
+  write_file(out, "kept");
+  std::string every_address;
+  for (unsigned address = 0; address < 0x10000; address += 16)
+    every_address += record(address, 0, std::string(16, 'x'));
+  write_file(big, every_address + END_RECORD);
+  const struct {
+    const char *name;
+    std::vector<const char *> words;
+    bool appending; // the standard output open on out.bin for appending
+    std::string first_line;
+  } runs[] = {
+      {"appending", {"pelmo", in.c_str(), "-"}, true, "Can't open output file - .\n"},
+      {"full", {"pelmo", "-p", big.c_str(), FULL_DEVICE}, false, "File write error.\n"},
+  };
+  for (const auto &test : runs) {
+    const stream_file answers;
+    const stream_file messages;
+    std::fflush(stdout);
+    const int saved_output = dup(1);
+    const int saved_input = dup(0);
+    ASSERT_GE(saved_output, 0);
+    ASSERT_GE(saved_input, 0);
+    if (test.appending) {
+      const int appending = open(out.c_str(), O_WRONLY | O_APPEND);
+      dup2(appending, 1);
+      close(appending);
+    }
+    close(0);
+    const int before = open_descriptors();
+    const int status = run_conversion(static_cast<int>(test.words.size()), test.words.data(),
+                                      answers.file, messages.file);
+    const int after = open_descriptors();
+    dup2(saved_input, 0);
+    dup2(saved_output, 1);
+    close(saved_input);
+    close(saved_output);
+    EXPECT_EQ(status, 1) << test.name;
+    EXPECT_EQ(split_message(messages.text()).first, test.first_line) << test.name;
+    EXPECT_EQ(after, before) << test.name << ": descriptors left open";
+  }
+  EXPECT_EQ(read_file(out), "kept");
 }
 
 // A byte written twice under --place sends the run back over the input for the line

@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <functional>
 #include <string>
@@ -68,11 +70,24 @@ int read_fails_from = -1;
 int read_calls = 0;
 int input_fd = -1;
 
+// While set, the input goes on past its end, as a program's output piped in may for
+// ever: each read there gives these lines, up to MOST_READS of them, and then the end.
+const std::string *input_goes_on = nullptr;
+constexpr int MOST_READS = 1 << 12;
+
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
 extern "C" ssize_t read(int fd, void *bytes, std::size_t asked) {
   static auto *const system_read = system_function<ssize_t(int, void *, std::size_t)>("read");
-  if (read_fails_from >= 0 && input_fd < 0)
+  if ((read_fails_from >= 0 || input_goes_on) && input_fd < 0)
     input_fd = fd;
+  if (input_goes_on && fd == input_fd) {
+    const ssize_t got = system_read(fd, bytes, asked);
+    if (got != 0 || read_calls++ >= MOST_READS)
+      return got;
+    const std::size_t given = std::min(asked, input_goes_on->size());
+    std::memcpy(bytes, input_goes_on->data(), given);
+    return static_cast<ssize_t>(given);
+  }
   if (read_fails_from >= 0 && fd == input_fd && read_calls++ >= read_fails_from) {
     errno = EIO;
     return -1;
@@ -332,6 +347,33 @@ TEST(ReadFault, AfterTheFirstBlockLeavesTheOutputAsItWas) {
   EXPECT_EQ(messages.text(), "File read error.\n" + in + ": Input/output error.\n");
   EXPECT_EQ(read_file(out), EARLIER);
   EXPECT_EQ(folder_holds(dir.path), "in.hex out.bin");
+}
+
+// A write that fails ends the run at once: the input is read no further, even one that
+// would never end.
+TEST(EndlessInput, AWriteThatFailsEndsTheRun) {
+  static const input_and_image made = large_input();
+  temp_dir dir;
+  // All of memory but the end record; then, for ever, a record at 0000.
+  write_file(dir.file("in.hex"), made.input.substr(0, made.input.size() - END_RECORD.size()));
+  const std::string in = dir.file("in.hex");
+  const std::string out = dir.file("out.bin");
+  const char *argv[] = {"pelmo", in.c_str(), out.c_str()};
+  const stream_file messages;
+  ASSERT_NE(messages.file, nullptr);
+  const std::string more = record(0, 0, "A");
+  read_calls = 0;
+  input_fd = -1;
+  input_goes_on = &more;
+  write_calls = 0;
+  write_takes = [](std::size_t, int) { return -long{EIO}; };
+  const int status = run_conversion(3, argv, stdout, messages.file);
+  write_takes = nullptr;
+  input_goes_on = nullptr;
+  EXPECT_EQ(read_calls, 0) << "the run read on after its write failed";
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(messages.text(), "File write error.\n" + out + ": Input/output error.\n");
+  EXPECT_EQ(folder_holds(dir.path), "in.hex");
 }
 
 // Runs one after another in one process start afresh: a run that stopped inside a
