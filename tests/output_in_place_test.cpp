@@ -40,20 +40,33 @@ unsigned permission_bits(const std::string &path) {
 
 // --- A signal while the input is read -------------------------------------------------
 
-// Whether the folder holds a file whose name begins with prefix, within a bounded wait.
-bool appears(const std::string &dir, const std::string &prefix) {
+// Whether the run ended within a bounded wait, its status in status.
+bool ends(pid_t pid, int &status) {
   for (int tries = 0; tries < 6000; ++tries) {
-    if (folder_holds(dir).find(prefix) != std::string::npos)
+    if (waitpid(pid, &status, WNOHANG) == pid)
       return true;
     usleep(10000);
   }
   return false;
 }
 
-// pelmo in.hex out.bin started, its streams on the null device (or standard error into
-// the file `messages`), in.hex a FIFO that the test writes to.
-pid_t start_on_a_fifo(const std::string &dir, const std::string &messages = "/dev/null") {
-  auto words = wrapped_command(PELMO_PATH, {"in.hex", "out.bin"});
+// The name in folder that begins with prefix, within a bounded wait; "" when none came.
+std::string appeared(const std::string &folder, const std::string &prefix) {
+  for (int tries = 0; tries < 6000; ++tries) {
+    const std::string names = " " + folder_holds(folder) + " ";
+    const std::size_t at = names.find(" " + prefix);
+    if (at != std::string::npos)
+      return names.substr(at + 1, names.find(' ', at + 1) - at - 1);
+    usleep(10000);
+  }
+  return "";
+}
+
+// pelmo with args started in dir, its standard streams on the null device but messages
+// and answers, where they are descriptors, on those.
+pid_t start_in(const std::string &dir, const std::vector<std::string> &args, int messages = -1,
+               int answers = -1) {
+  auto words = wrapped_command(PELMO_PATH, args);
   const pid_t pid = fork();
   if (pid != 0)
     return pid;
@@ -63,71 +76,171 @@ pid_t start_on_a_fifo(const std::string &dir, const std::string &messages = "/de
   argv.push_back(nullptr);
   const int null = open("/dev/null", O_RDWR);
   dup2(null, 0);
-  dup2(null, 1);
-  dup2(open(messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+  dup2(answers >= 0 ? answers : null, 1);
+  dup2(messages >= 0 ? messages : null, 2);
   if (chdir(dir.c_str()) == 0)
     execvp(argv[0], argv.data());
   _exit(127);
 }
 
-class Signal : public ::testing::TestWithParam<bool> {};
+// pelmo in.hex OUTPUT started, in.hex a FIFO that the test writes to; it makes the new
+// file beside the output once it has read the first data record, which is written
+// before this returns. The FIFO's writing end, or -1.
+int start_on_a_fifo(const std::string &dir, const std::string &output, pid_t &pid,
+                    int messages = -1) {
+  pid = -1;
+  if (mkfifo((dir + "/in.hex").c_str(), 0600) != 0)
+    return -1;
+  pid = start_in(dir, {"in.hex", output}, messages);
+  const int feed = open((dir + "/in.hex").c_str(), O_WRONLY);
+  const std::string first = record(0xC000, 0, "AB");
+  if (feed >= 0 && write(feed, first.data(), first.size()) != static_cast<ssize_t>(first.size())) {
+    close(feed);
+    return -1;
+  }
+  return feed;
+}
+
+struct signal_case {
+  const char *name;
+  bool earlier_image;
+  std::string output;
+};
+
+void PrintTo(const signal_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class Signal : public ::testing::TestWithParam<signal_case> {};
 
 // The run has read its first data record, so it has made its new file, and waits for
-// more input: SIGTERM then ends it, and the new file goes with it.
+// more input: SIGTERM then ends it, and the new file goes with it. The new file is in
+// the output's folder, named "." and the output's base name, its first 96 bytes when it
+// is longer, "." and six letters.
 TEST_P(Signal, EndingTheRunRemovesTheNewFile) {
-  const bool earlier_image = GetParam();
+  const auto &test = GetParam();
   temp_dir dir;
-  ASSERT_EQ(mkfifo(dir.file("in.hex").c_str(), 0600), 0);
-  if (earlier_image)
-    write_file(dir.file("out.bin"), GOOD);
-  const pid_t pid = start_on_a_fifo(dir.path);
+  const std::size_t slash = test.output.rfind('/');
+  const bool in_a_folder = slash != std::string::npos;
+  ASSERT_TRUE(!in_a_folder || mkdir(dir.file("sub").c_str(), 0755) == 0);
+  const std::string folder = in_a_folder ? dir.file("sub") : dir.path;
+  const std::string base = test.output.substr(slash + 1);
+  // What the output's folder holds once the run has ended: the input, when it is there,
+  // and an earlier image as it was.
+  std::string left = in_a_folder ? "" : "in.hex";
+  if (test.earlier_image)
+    left += (left.empty() ? "" : " ") + base;
+  if (test.earlier_image)
+    write_file(dir.file(test.output), GOOD);
+  pid_t pid = -1;
+  const int feed = start_on_a_fifo(dir.path, test.output, pid);
   ASSERT_GT(pid, 0);
-  const int feed = open(dir.file("in.hex").c_str(), O_WRONLY);
   ASSERT_GE(feed, 0);
-  const std::string first = record(0xC000, 0, "AB");
-  ASSERT_EQ(write(feed, first.data(), first.size()), static_cast<ssize_t>(first.size()));
-  const bool made = appears(dir.path, ".out.bin.");
+  const std::string prefix = "." + base.substr(0, 96) + ".";
+  const std::string made = appeared(folder, prefix);
   kill(pid, SIGTERM);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   close(feed);
-  ASSERT_TRUE(made) << "the run made no new file beside out.bin: " << folder_holds(dir.path);
+  ASSERT_NE(made, "") << "the run made no new file " << prefix
+                      << "XXXXXX: " << folder_holds(folder);
+  EXPECT_EQ(made.size(), prefix.size() + 6) << made;
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
-  EXPECT_EQ(folder_holds(dir.path), earlier_image ? "in.hex out.bin" : "in.hex");
-  if (earlier_image) {
-    EXPECT_EQ(read_file(dir.file("out.bin")), GOOD);
+  EXPECT_EQ(folder_holds(folder), left);
+  if (test.earlier_image) {
+    EXPECT_EQ(read_file(dir.file(test.output)), GOOD);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(OutputInPlace, Signal, ::testing::Bool(), [](const auto &info) {
-  return std::string(info.param ? "over_an_image" : "without_an_output");
-});
+INSTANTIATE_TEST_SUITE_P(OutputInPlace, Signal,
+                         ::testing::Values(signal_case{"over_an_image", true, "out.bin"},
+                                           signal_case{"without_an_output", false, "out.bin"},
+                                           signal_case{"in_a_folder", true, "sub/out.bin"},
+                                           signal_case{"with_a_long_base_name", false,
+                                                       std::string(200, 'n') + ".bin"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
-// A folder made at the output's name while the run is on takes no file: the rename at
-// the end fails, for the system's reason, the new file goes and the folder stays.
-TEST(OutputInPlace, ARenameThatFailsIsReportedWithItsReason) {
+// While the run waits for the rest of its input, the test takes the output's name from
+// it: the rename then fails, the message gives the rename's reason, and the new file
+// goes, where it can. The new file swapped for a folder, which its removal cannot take,
+// shows that the reason is the rename's.
+TEST(OutputInPlace, ARenameThatFailsNamesItsReasonAndLeavesNoNewFile) {
+  const struct {
+    const char *name;
+    bool earlier_image;
+    bool swap_new_file;
+    int error;
+  } cases[] = {
+      {"the_output_made_a_folder", false, false, EISDIR},
+      {"the_new_file_swapped_for_a_folder", true, true, ENOTDIR},
+  };
+  for (const auto &test : cases) {
+    temp_dir dir;
+    if (test.earlier_image)
+      write_file(dir.file("out.bin"), GOOD);
+    const stream_file messages;
+    ASSERT_NE(messages.file, nullptr);
+    pid_t pid = -1;
+    const int feed = start_on_a_fifo(dir.path, "out.bin", pid, fileno(messages.file));
+    ASSERT_GT(pid, 0) << test.name;
+    ASSERT_GE(feed, 0) << test.name;
+    const std::string made = appeared(dir.path, ".out.bin.");
+    bool taken = made != "";
+    if (test.swap_new_file)
+      taken =
+          taken && unlink(dir.file(made).c_str()) == 0 && mkdir(dir.file(made).c_str(), 0755) == 0;
+    else
+      taken = taken && mkdir(dir.file("out.bin").c_str(), 0755) == 0;
+    const bool fed = write(feed, END_RECORD.data(), END_RECORD.size()) ==
+                     static_cast<ssize_t>(END_RECORD.size());
+    close(feed);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid) << test.name;
+    ASSERT_TRUE(taken && fed) << test.name << ": " << folder_holds(dir.path);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << test.name << " " << status;
+    EXPECT_EQ(messages.text(),
+              "File write error.\nout.bin: " + std::string(strerror(test.error)) + ".\n")
+        << test.name;
+    // The folder in the new file's place stays: no file to remove.
+    EXPECT_EQ(folder_holds(dir.path), (test.swap_new_file ? made + " " : "") + "in.hex out.bin")
+        << test.name;
+    if (test.earlier_image) {
+      EXPECT_EQ(read_file(dir.file("out.bin")), GOOD) << test.name;
+    }
+  }
+}
+
+// Once the image is in place, signals are let through again: a run held up after that,
+// here by --verbose's line to a standard output that is a full pipe, is still ended by
+// SIGTERM (and leaves the image in place).
+TEST(OutputInPlace, ASignalAfterTheImageIsInPlaceStillEndsTheRun) {
   temp_dir dir;
-  ASSERT_EQ(mkfifo(dir.file("in.hex").c_str(), 0600), 0);
-  const pid_t pid = start_on_a_fifo(dir.path, dir.file("messages"));
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  int messages[2];
+  ASSERT_EQ(pipe(messages), 0);
+  // The pipe filled, so that the line's write waits.
+  ASSERT_EQ(fcntl(messages[1], F_SETFL, O_NONBLOCK), 0);
+  const std::string block(4096, 'x');
+  while (write(messages[1], block.data(), block.size()) > 0) {
+  }
+  while (write(messages[1], "x", 1) > 0) {
+  }
+  ASSERT_EQ(fcntl(messages[1], F_SETFL, 0), 0);
+  const pid_t pid = start_in(dir.path, {"-v", "in.hex", "out.bin"}, -1, messages[1]);
+  close(messages[1]);
   ASSERT_GT(pid, 0);
-  const int feed = open(dir.file("in.hex").c_str(), O_WRONLY);
-  ASSERT_GE(feed, 0);
-  const std::string first = record(0xC000, 0, "AB");
-  ASSERT_EQ(write(feed, first.data(), first.size()), static_cast<ssize_t>(first.size()));
-  const bool made = appears(dir.path, ".out.bin.");
-  ASSERT_EQ(mkdir(dir.file("out.bin").c_str(), 0755), 0);
-  write_file(dir.file("out.bin/kept"), "kept");
-  ASSERT_EQ(write(feed, END_RECORD.data(), END_RECORD.size()),
-            static_cast<ssize_t>(END_RECORD.size()));
-  close(feed);
+  const bool in_place = appeared(dir.path, "out.bin") == "out.bin";
+  kill(pid, SIGTERM);
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(made) << "the run made no new file beside out.bin: " << folder_holds(dir.path);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
-  EXPECT_EQ(read_file(dir.file("messages")),
-            "File write error.\nout.bin: " + std::string(strerror(EISDIR)) + ".\n");
-  EXPECT_EQ(folder_holds(dir.path), "in.hex messages out.bin");
-  EXPECT_EQ(read_file(dir.file("out.bin/kept")), "kept");
+  const bool ended = ends(pid, status);
+  // A run that did not end is let go, so that the test ends too.
+  close(messages[0]);
+  if (!ended)
+    waitpid(pid, &status, 0);
+  EXPECT_TRUE(in_place) << folder_holds(dir.path);
+  EXPECT_TRUE(ended && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_EQ(read_file(dir.file("out.bin")), SMALL_IMAGE);
+  EXPECT_EQ(folder_holds(dir.path), "in.hex out.bin");
 }
 
 // --- Permission bits, links, folders -------------------------------------------------
@@ -145,15 +258,19 @@ TEST(OutputInPlace, AReplacedOutputKeepsItsPermissionBits) {
   }
 }
 
+// With standard input closed too, where the input takes descriptor 0 and gives it back
+// before the output is opened under --place, so that the new file takes it.
 TEST(OutputInPlace, ANewOutputTakesItsBitsFromTheUmask) {
-  for (const auto &[umask_text, mode] : {std::pair{"027", 0640u}, {"000", 0666u}, {"077", 0600u}}) {
-    temp_dir dir;
-    write_file(dir.file("in.hex"), SMALL_HEX);
-    const auto result = run_command(
-        shell("umask " + std::string(umask_text) + "; \"$@\" -p in.hex new.bin"), dir.path);
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(permission_bits(dir.file("new.bin")), mode) << umask_text;
-  }
+  for (const auto &[umask_text, mode] : {std::pair{"027", 0640u}, {"000", 0666u}, {"077", 0600u}})
+    for (const char *input : {"", "exec 0<&-; "}) {
+      temp_dir dir;
+      write_file(dir.file("in.hex"), SMALL_HEX);
+      const auto result = run_command(
+          shell("umask " + std::string(umask_text) + "; " + input + "\"$@\" -p in.hex new.bin"),
+          dir.path);
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(permission_bits(dir.file("new.bin")), mode) << umask_text << " " << input;
+    }
 }
 
 // A symbolic link as the output: the file it leads to is replaced, in its own folder,
@@ -211,7 +328,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"link.bin", "sub/target.bin"}},
                   "link.bin",
                   "sub/target.bin",
-                  false}),
+                  false},
+        // A full path in a link of a folder leads there, not into the link's folder.
+        link_case{"absolute_in_a_folder",
+                  {{"sub/link.bin", "ABSOLUTE"}},
+                  "sub/link.bin",
+                  "sub/target.bin",
+                  true,
+                  "link.bin target.bin"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(OutputInPlace, LinksThatGoRoundAreRefused) {
@@ -224,6 +348,105 @@ TEST(OutputInPlace, LinksThatGoRoundAreRefused) {
   EXPECT_EQ(result.err,
             "Can't open output file a.bin .\na.bin: " + std::string(strerror(ELOOP)) + ".\n");
 }
+
+// 39 links, one fewer than the system itself follows, lead to their file.
+TEST(OutputInPlace, ALongChainOfLinksLeadsToItsFile) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  std::string previous = "target.bin";
+  for (int link = 1; link <= 39; ++link) {
+    const std::string name = "link" + std::to_string(link);
+    ASSERT_EQ(symlink(previous.c_str(), dir.file(name).c_str()), 0);
+    previous = name;
+  }
+  const auto result = run_program(PELMO_PATH, {"in.hex", previous}, dir.path);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read_file(dir.file("target.bin")), SMALL_IMAGE);
+}
+
+// --- Long names -----------------------------------------------------------------------
+
+// A name of length bytes, relative to the test's folder: folders of up to 200 bytes,
+// then a base name of base "n"s.
+std::string long_name(std::size_t length, std::size_t base) {
+  std::string name;
+  std::size_t left = length - base; // the folders' bytes, each with its "/"
+  const std::size_t folders = (left + 200) / 201;
+  for (std::size_t made = 0; made < folders; ++made) {
+    const std::size_t part = left / (folders - made);
+    name += std::string(part - 1, 'd') + "/";
+    left -= part;
+  }
+  return name + std::string(base, 'n');
+}
+
+std::string folder_of(const std::string &name) {
+  return name.substr(0, name.rfind('/'));
+}
+
+// What a shell script prints, run in dir with words as "$@": names this long, after the
+// test's folder, pass the system's limit, so they are reached from that folder.
+std::string in_shell(const std::string &dir, const std::string &script,
+                     const std::vector<std::string> &words) {
+  std::vector<std::string> command = {"sh", "-c", script, "sh"};
+  command.insert(command.end(), words.begin(), words.end());
+  return run_command(command, dir).out;
+}
+
+// The longest name taken is 4095 bytes, its links followed, and the new file's name,
+// which keeps at most 96 bytes of the base name, must fit in as many.
+struct long_name_case {
+  const char *name;
+  std::string output;
+  std::string link;     // what the output holds, a symbolic link; "" for none
+  std::string lands_in; // the file the image lands in; "" where the name is refused
+  std::string folder;   // a folder made before the run, looked at after it
+};
+
+void PrintTo(const long_name_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class LongName : public ::testing::TestWithParam<long_name_case> {};
+
+TEST_P(LongName, IsTakenUpToItsLimit) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  in_shell(dir.path, "mkdir -p \"$1\"", {test.folder});
+  if (!test.link.empty()) {
+    ASSERT_EQ(symlink(test.link.c_str(), dir.file(test.output).c_str()), 0);
+  }
+  const auto result = run_program(PELMO_PATH, {"in.hex", test.output}, dir.path);
+  const std::string listed = in_shell(dir.path, "ls -A \"$1\"", {test.folder});
+  if (test.lands_in.empty()) {
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Can't open output file " + test.output + " .\n" + test.output + ": " +
+                              strerror(ENAMETOOLONG) + ".\n");
+    EXPECT_EQ(listed, test.link.empty() ? "" : "link.bin\n");
+    return;
+  }
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(in_shell(dir.path, "cat \"$1\"", {test.lands_in}), SMALL_IMAGE);
+  EXPECT_EQ(listed, test.lands_in.substr(test.lands_in.rfind('/') + 1) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputInPlace, LongName,
+                         ::testing::Values(
+                             // The new file's name is 4095 bytes too.
+                             long_name_case{"longest", long_name(4095, 104), "",
+                                            long_name(4095, 104), folder_of(long_name(4095, 104))},
+                             long_name_case{"one_byte_too_long", long_name(4096, 200), "", "",
+                                            folder_of(long_name(4096, 200))},
+                             long_name_case{"long_folder_short_base", long_name(4080, 8), "",
+                                            long_name(4080, 8), folder_of(long_name(4080, 8))},
+                             long_name_case{"link_holding_the_longest", "link.bin",
+                                            long_name(4095, 104), long_name(4095, 104),
+                                            folder_of(long_name(4095, 104))},
+                             // 4096 bytes once the link's folder is put before what it holds.
+                             long_name_case{"link_in_a_folder_one_byte_too_long", "sub/link.bin",
+                                            long_name(4092, 10), "", "sub"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Where the folder takes no new file, or the file itself is read-only, the run is
 // refused and nothing is written. Root may write anywhere, so these need another user.

@@ -3,9 +3,12 @@
 // appending is named as such whatever errno an earlier call left, an output whose seek
 // back to the end address fails is reported with the system's reason, an input rewritten
 // during the run names no line that did not write the byte, the words are read no
-// further than their count, and a run that fails gives back every descriptor it took.
-// This program's own lseek stands in for the C library's while a case asks it to fail,
-// or to rewrite the input as the run goes back to its start.
+// further than their count, a run that fails gives back every descriptor it took, the
+// new file beside an output is removed and closed when it cannot take its permission
+// bits, and the umask is as the process had it. This
+// program's own lseek stands in for the C library's while a case asks it to fail, or to
+// rewrite the input as the run goes back to its start, and its own fchmod while a case
+// asks it to fail.
 #include "conversion.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -19,6 +22,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <vector>
@@ -53,6 +57,23 @@ extern "C" off_t lseek(int fd, off_t offset, int whence) {
     write_file(asked->path, asked->bytes);
   }
   return system_lseek(fd, offset, whence);
+}
+
+// While set, fchmod fails with this errno, as on a file system that takes no
+// permission bits.
+int fchmod_fails_with = 0;
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
+extern "C" int fchmod(int fd, mode_t mode) {
+  static auto *const system_fchmod =
+      reinterpret_cast<int (*)(int, mode_t)>(dlsym(RTLD_NEXT, "fchmod"));
+  if (!system_fchmod)
+    std::abort();
+  if (fchmod_fails_with != 0) {
+    errno = fchmod_fails_with;
+    return -1;
+  }
+  return system_fchmod(fd, mode);
 }
 
 namespace {
@@ -255,6 +276,60 @@ TEST(InProcess, TheWordsAreReadNoFurtherThanTheirCount) {
   munmap(pages, 2 * page);
   EXPECT_EQ(status, 0) << messages.text();
   EXPECT_EQ(read_file(out), image(0xC000, "AB"));
+}
+
+// The descriptors open in this process, among the first 256.
+std::vector<int> open_descriptor_list() {
+  std::vector<int> open;
+  for (int fd = 0; fd < 256; ++fd)
+    if (fcntl(fd, F_GETFD) != -1)
+      open.push_back(fd);
+  return open;
+}
+
+// A new file beside the output that cannot take the output's permission bits refuses
+// the run with the system's reason; it is removed and its descriptor closed, and the
+// output is left as it was.
+TEST(InProcess, ANewFileThatTakesNoPermissionBitsIsRemovedAndClosed) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
+  const std::string out = dir.file("out.bin");
+  for (const bool earlier_image : {false, true}) {
+    if (earlier_image) {
+      ASSERT_EQ(run({dir.file("in.hex"), out}).status, 0);
+    }
+    const std::vector<int> open_before = open_descriptor_list();
+    fchmod_fails_with = EPERM;
+    const auto result = run({dir.file("in.hex"), out});
+    fchmod_fails_with = 0;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.messages,
+              "Can't open output file " + out + " .\n" + out + ": " + std::strerror(EPERM) + ".\n");
+    EXPECT_EQ(open_descriptor_list(), open_before);
+    EXPECT_EQ(folder_holds(dir.path), earlier_image ? "in.hex out.bin" : "in.hex");
+    if (earlier_image) {
+      EXPECT_EQ(read_file(out), image(0xC000, "AB"));
+    }
+  }
+}
+
+// The umask is read for a new output's bits and given back as it was: a second run in
+// the process, and any file the process makes after it, get the same bits.
+TEST(InProcess, NewOutputsOfRunsOneAfterAnotherTakeTheirBitsFromTheUmask) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
+  const mode_t previous = umask(027);
+  const auto first = run({dir.file("in.hex"), dir.file("first.bin")});
+  const auto second = run({dir.file("in.hex"), dir.file("second.bin")});
+  const mode_t after = umask(previous);
+  EXPECT_EQ(first.status, 0) << first.messages;
+  EXPECT_EQ(second.status, 0) << second.messages;
+  EXPECT_EQ(after, 027u);
+  for (const char *name : {"first.bin", "second.bin"}) {
+    struct stat info {};
+    ASSERT_EQ(stat(dir.file(name).c_str(), &info), 0) << name;
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << name;
+  }
 }
 
 } // namespace

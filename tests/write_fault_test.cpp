@@ -213,11 +213,14 @@ namespace {
 
 // The modes that hold the image in memory write it only once it is whole; a write that
 // fails on the way (here every write, from the first buffer that fills) leaves the
-// output as it was and takes the new file beside it away, as the default mode does.
+// output as it was and takes the new file beside it away, as the default mode does:
+// also when, standard input closed, the input gave descriptor 0 back and the new file
+// took it.
 struct whole_image_case {
   const char *name;
   std::vector<std::string> options;
   std::string input;
+  bool standard_input_closed = false;
 };
 
 void PrintTo(const whole_image_case &test, std::ostream *out) {
@@ -240,11 +243,20 @@ TEST_P(WholeImageWriteFault, LeavesTheOutputAsItWasAndNoFileBeside) {
   argv.push_back(out.c_str());
   const stream_file messages;
   ASSERT_NE(messages.file, nullptr);
+  const int standard_input = test.standard_input_closed ? dup(0) : -1;
+  if (test.standard_input_closed) {
+    ASSERT_GE(standard_input, 0);
+    close(0);
+  }
   write_calls = 0;
   write_takes = [](std::size_t, int) { return -long{EIO}; };
   const int status =
       run_conversion(static_cast<int>(argv.size()), argv.data(), stdout, messages.file);
   write_takes = nullptr;
+  if (test.standard_input_closed) {
+    dup2(standard_input, 0);
+    close(standard_input);
+  }
   EXPECT_GT(write_calls, 0) << "the image was never written";
   EXPECT_EQ(status, 1);
   EXPECT_EQ(messages.text(), "File write error.\n" + out + ": Input/output error.\n");
@@ -260,10 +272,11 @@ std::string megarom_input() {
 
 INSTANTIATE_TEST_SUITE_P(
     Output, WholeImageWriteFault,
-    ::testing::Values(whole_image_case{"placed", {"--place"}, large_input().input},
-                      whole_image_case{"tape", {"-f", "cas"}, large_input().input},
-                      whole_image_case{
-                          "megarom", {"-f", "rom", "--mapper", "ascii16"}, megarom_input()}),
+    ::testing::Values(
+        whole_image_case{"placed", {"--place"}, large_input().input},
+        whole_image_case{"tape", {"-f", "cas"}, large_input().input},
+        whole_image_case{"placed_on_descriptor_0", {"--place"}, large_input().input, true},
+        whole_image_case{"megarom", {"-f", "rom", "--mapper", "ascii16"}, megarom_input()}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
