@@ -27,12 +27,13 @@ char lower(char ch) {
   return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
 }
 
-// Whether text and lower_case are the same letters, whatever the case of text's.
+// Whether text and lower_case are the same letters, whatever the case of text's. Where
+// lower_case ends first, its terminator differs from text's letter.
 bool same_letters(const char *text, const char *lower_case) {
-  for (; *text && *lower_case; ++text, ++lower_case)
+  for (; *text; ++text, ++lower_case)
     if (lower(*text) != *lower_case)
       return false;
-  return *text == *lower_case;
+  return *lower_case == '\0';
 }
 
 } // namespace

@@ -16,8 +16,6 @@ constexpr unsigned char BINARY_FILE_TYPE = 0xD0;
 constexpr std::size_t FILE_TYPE_BYTES = 10;
 constexpr std::size_t FILE_HEADER_BLOCK_SIZE = FILE_TYPE_BYTES + TAPE_NAME_SIZE;
 constexpr std::size_t ADDRESS_WORDS_SIZE = 6;
-// The most data a tape file holds: every address once.
-constexpr std::size_t TAPE_DATA_LIMIT = std::size_t{1} << 16;
 
 // The file header block's bytes: the type bytes, then the name.
 void file_header_block(const char (&name)[TAPE_NAME_SIZE],

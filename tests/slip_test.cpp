@@ -341,6 +341,18 @@ INSTANTIATE_TEST_SUITE_P(
         refused("cartridge_header_a_byte_before_4000", {}, "cartridge.bin",
                 std::string(0x3FFF, '\xFF') + "AB"),
         refused("seven_bytes_of_the_block_marker", {}, "out.cas", MARKER.substr(0, 7) + "X"),
+        // A signature counts whole, each letter in its place: one cut short, or with a
+        // letter that differs, begins some other file.
+        refused("cartridge_id_without_its_a", {}, "cartridge.bin", "XB" + std::string(14, '\0')),
+        refused("cartridge_id_without_its_b", {}, "cartridge.bin", "AX" + std::string(14, '\0')),
+        refused("first_letter_of_a_cartridge_id", {}, "cartridge.bin", "A"),
+        refused("cartridge_id_at_4000_without_its_a", {}, "cartridge.bin",
+                std::string(0x4000, '\xFF') + "XB" + std::string(14, '\0')),
+        refused("cartridge_id_at_4000_without_its_b", {}, "cartridge.bin",
+                std::string(0x4000, '\xFF') + "AX" + std::string(14, '\0')),
+        refused("riff_misspelt", {}, "sound.bin", "RIFX\x24\x00\x00\x00WAVEfmt "s),
+        refused("wave_misspelt", {}, "sound.bin", "RIFF\x24\x00\x00\x00WAVXfmt "s),
+        refused("riff_cut_inside_its_wave", {}, "sound.bin", "RIFF\x24\x00\x00\x00WAV"s),
         replaced("assembler_source_with_force", {"--force"}, "hi_copy.asm", ASM_TEXT),
         replaced("c_source_with_force", {"-F"}, "prog.c", C_SOURCE),
         replaced("elf_program_with_force_under_place", {"-pF"}, "prog", ELF_PROGRAM),
@@ -358,6 +370,9 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(0x4000, '\xFF') + "AB"),
         cannot_open("under_a_plain_file", {}, "in.hex/out.bin", ENOTDIR),
         cannot_open("under_a_plain_file_under_place", {"--place"}, "in.hex/out.bin", ENOTDIR),
+        // A signature and nothing after it is still pelmo's file.
+        replaced("cartridge_id_alone", {}, "cartridge.bin", "AB"),
+        replaced("block_marker_alone", {}, "tape.bin", MARKER),
         slip_case{"input_itself_with_force",
                   HEX_TEXT,
                   {"--force", "in.hex", "in.hex"},

@@ -445,6 +445,8 @@ INSTANTIATE_TEST_SUITE_P(
         name_format_case{"cas_without_its_dot", {}, "gamecas", written_as::load_image},
         name_format_case{"longer_ending", {}, "game.cass", written_as::load_image},
         name_format_case{"cas_in_the_folder", {}, "dir.cas/game", written_as::load_image},
+        // The ending alone is a whole name, of a tape that --name names.
+        name_format_case{"ending_alone", {"--name", "X"}, ".cas", written_as::cas, "X     "},
         // Given the options that belong to a tape, the name still tells the format.
         name_format_case{"wav_at_2400", {"--baud", "2400"}, "game.wav", written_as::wav_2400},
         name_format_case{"cas_with_a_name", {"--name", "X"}, "game.cas", written_as::cas, "X     "},

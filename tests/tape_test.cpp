@@ -294,4 +294,12 @@ TEST(TapeName, LengthLeavesOutOnlyTheTrailingSpaces) {
   }
 }
 
+// The count stops at the name's first character: a space in the memory before it is no
+// padding of the name's.
+TEST(TapeName, LengthStopsAtTheNamesFirstCharacter) {
+  const char memory[2 + TAPE_NAME_SIZE] = {'x', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  const auto &name = *reinterpret_cast<const char(*)[TAPE_NAME_SIZE]>(memory + 2);
+  EXPECT_EQ(tape_name_length(name), 0u);
+}
+
 } // namespace
