@@ -23,11 +23,21 @@ char new_name[NEW_NAME_SIZE];
 // handler reads it.
 volatile std::sig_atomic_t new_file_made = 0;
 
+// Whether name[k] ends a folder's part of the name: on Windows a backslash, and the
+// colon of a drive letter, as well as a slash; elsewhere both are letters of a name.
+bool ends_folder(const char *name, std::size_t k) {
+#if defined(_WIN32)
+  return name[k] == '/' || name[k] == '\\' || (k == 1 && name[k] == ':');
+#else
+  return name[k] == '/';
+#endif
+}
+
 // Where the base name of final_name begins.
 std::size_t base_name_at(const char *name) {
   std::size_t at = 0;
   for (std::size_t k = 0; name[k]; ++k)
-    if (name[k] == '/' || name[k] == '\\' || (k == 1 && name[k] == ':'))
+    if (ends_folder(name, k))
       at = k + 1;
   return at;
 }
@@ -238,7 +248,8 @@ const char *follow_links(const char *name) {
   }
   *copy_name(final_name, name, FINAL_NAME_SIZE) = '\0';
   char target[FINAL_NAME_SIZE];
-  for (int links = 0; links < MOST_LINKS; ++links) {
+  // The system follows MOST_LINKS links in a row: the name after the last must be none.
+  for (int links = 0; links <= MOST_LINKS; ++links) {
     // Any failure means no link to follow: a name that is none, or no file yet. What the
     // name itself then gives is for the open to report.
     const ssize_t length = ::readlink(final_name, target, sizeof target - 1);

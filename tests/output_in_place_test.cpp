@@ -329,6 +329,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "link.bin",
                   "sub/target.bin",
                   false},
+        // A backslash, and a colon after one letter, are letters of a name here: the
+        // link's folder is the folder the name stands in.
+        link_case{"colon_in_the_link_name",
+                  {{"a:link.bin", "target.bin"}},
+                  "a:link.bin",
+                  "target.bin",
+                  true,
+                  ""},
+        link_case{"backslash_in_the_link_name",
+                  {{"x\\lnk.bin", "target.bin"}},
+                  "x\\lnk.bin",
+                  "target.bin",
+                  true,
+                  ""},
         // A full path in a link of a folder leads there, not into the link's folder.
         link_case{"absolute_in_a_folder",
                   {{"sub/link.bin", "ABSOLUTE"}},
@@ -349,19 +363,29 @@ TEST(OutputInPlace, LinksThatGoRoundAreRefused) {
             "Can't open output file a.bin .\na.bin: " + std::string(strerror(ELOOP)) + ".\n");
 }
 
-// 39 links, one fewer than the system itself follows, lead to their file.
-TEST(OutputInPlace, ALongChainOfLinksLeadsToItsFile) {
-  temp_dir dir;
-  write_file(dir.file("in.hex"), SMALL_HEX);
-  std::string previous = "target.bin";
-  for (int link = 1; link <= 39; ++link) {
-    const std::string name = "link" + std::to_string(link);
-    ASSERT_EQ(symlink(previous.c_str(), dir.file(name).c_str()), 0);
-    previous = name;
+// 40 links in a row, as many as the system itself follows, lead to their file; one more
+// is refused, as the system refuses to open it.
+TEST(OutputInPlace, AChainOfLinksIsFollowedAsFarAsTheSystemFollowsIt) {
+  for (const int links : {40, 41}) {
+    temp_dir dir;
+    write_file(dir.file("in.hex"), SMALL_HEX);
+    std::string previous = "target.bin";
+    for (int link = 1; link <= links; ++link) {
+      const std::string name = "link" + std::to_string(link);
+      ASSERT_EQ(symlink(previous.c_str(), dir.file(name).c_str()), 0);
+      previous = name;
+    }
+    const auto result = run_program(PELMO_PATH, {"in.hex", previous}, dir.path);
+    if (links == 40) {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(read_file(dir.file("target.bin")), SMALL_IMAGE);
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "Can't open output file " + previous + " .\n" + previous + ": " +
+                                std::string(strerror(ELOOP)) + ".\n");
+      EXPECT_EQ(folder_holds(dir.path).find("target.bin"), std::string::npos);
+    }
   }
-  const auto result = run_program(PELMO_PATH, {"in.hex", previous}, dir.path);
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(read_file(dir.file("target.bin")), SMALL_IMAGE);
 }
 
 // --- Long names -----------------------------------------------------------------------
