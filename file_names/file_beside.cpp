@@ -23,23 +23,19 @@ char new_name[NEW_NAME_SIZE];
 // handler reads it.
 volatile std::sig_atomic_t new_file_made = 0;
 
-// Whether name[k] ends a folder's part of the name: on Windows a backslash, and the
-// colon of a drive letter, as well as a slash; elsewhere both are letters of a name.
-bool ends_folder(const char *name, std::size_t k) {
-#if defined(_WIN32)
-  return name[k] == '/' || name[k] == '\\' || (k == 1 && name[k] == ':');
-#else
-  return name[k] == '/';
-#endif
-}
-
-// Where the base name of final_name begins.
+// Where the base name of final_name begins: after the last slash, and on Windows after
+// the last backslash or a drive's colon too; elsewhere those are letters of a name.
 std::size_t base_name_at(const char *name) {
+#if defined(_WIN32)
   std::size_t at = 0;
   for (std::size_t k = 0; name[k]; ++k)
-    if (ends_folder(name, k))
+    if (name[k] == '/' || name[k] == '\\' || (k == 1 && name[k] == ':'))
       at = k + 1;
   return at;
+#else
+  const char *slash = std::strrchr(name, '/');
+  return slash ? static_cast<std::size_t>(slash - name) + 1 : 0;
+#endif
 }
 
 // Copies up to length bytes of from, to its end at most, to `to`; where the copy ends.
