@@ -359,6 +359,12 @@ TEST(MegaRom, RecordAcrossAWindowsEndStaysInItsSegment) {
   EXPECT_EQ(rom.substr(0xBFF8, 8), bytes_from(1, 8));
   EXPECT_EQ(rom.substr(0xA000, 8), bytes_from(9, 8));
   EXPECT_EQ(rom[0xA008], '\xFF');
+  // Nothing past the segment's end, where the next segment begins.
+  std::string expected(0x10000, '\xFF');
+  expected.replace(0, 16, header(0x4010));
+  expected.replace(0xBFF8, 8, bytes_from(1, 8));
+  expected.replace(0xA000, 8, bytes_from(9, 8));
+  EXPECT_TRUE(rom == expected);
 }
 
 // Refusals.
