@@ -13,7 +13,7 @@ constexpr std::uint16_t PAGE_2 = 0x8000;
 // konami: 4000-5FFF always shows segment 0.
 constexpr std::uint16_t FIXED_WINDOW_END = 0x5FFF;
 constexpr std::uint32_t SMALLEST_MEGAROM = 64 * KIB;
-constexpr unsigned char ID[2] = {0x41, 0x42}; // "AB"
+constexpr unsigned char ID[] = {0x41, 0x42}; // "AB"
 
 rom_fault refuse(rom_fault fault, std::uint64_t address, cartridge_refusal &refused) {
   refused.address = address;
@@ -47,7 +47,7 @@ rom_fault map_segments(const rom_request &request, std::uint64_t first, unsigned
     return refuse(rom_fault::past_last_segment, first, refused);
   if (cpu < CARTRIDGE_START || cpu > CARTRIDGE_END)
     return refuse(rom_fault::outside, first, refused);
-  const std::uint64_t window_end = (first & ~std::uint64_t{0xFFFF}) | CARTRIDGE_END;
+  const std::uint64_t window_end = (segment << 16) | CARTRIDGE_END;
   if (first + count - 1 > window_end)
     return refuse(rom_fault::outside, window_end + 1, refused);
   if (request.mapper == rom_mapper::konami && segment > 0 && cpu <= FIXED_WINDOW_END)
@@ -60,18 +60,24 @@ rom_fault map_segments(const rom_request &request, std::uint64_t first, unsigned
   const std::uint32_t size = segment_size(request.mapper);
   const std::uint32_t at = static_cast<std::uint32_t>(segment) * size;
   const std::uint32_t room = size - cpu % size;
-  pieces.piece[0] = {at + cpu % size, first, count < room ? count : room};
-  pieces.piece[1] = {at, first + room, count - pieces.piece[0].count};
-  pieces.count = count > room ? 2 : 1;
+  pieces.piece[0] = {at + cpu % size, first, count};
+  pieces.count = 1;
+  if (count > room) {
+    pieces.piece[0].count = room;
+    pieces.piece[pieces.count++] = {at, first + room, count - room};
+  }
   return rom_fault::none;
 }
 
-// The places the BIOS looks for the header at, that the ROM covers.
+// The places the BIOS looks for the header at, that the ROM covers. The ROM runs in whole
+// 8 KiB from 0000, 4000 or 8000 (a MegaROM's from 4000), so a place it covers holds all
+// of the header.
 unsigned header_places(const rom_request &request, const finished_image &image,
-                       std::uint16_t places[2]) {
+                       std::uint16_t (&places)[2]) {
   unsigned count = 0;
   for (const std::uint16_t at : {CARTRIDGE_START, PAGE_2}) {
-    const bool inside = at >= image.start && at + (CARTRIDGE_HEADER_SIZE - 1) <= image.end;
+    // A place below the ROM's start comes round to an offset past its size.
+    const bool inside = std::size_t{at} - std::size_t{image.start} < image.size;
     if (inside && (request.mapper == rom_mapper::none || at == CARTRIDGE_START))
       places[count++] = at;
   }
@@ -158,8 +164,11 @@ cartridge_header find_header(const rom_request &request, const finished_image &i
       continue;
     header.found = true;
     header.at = places[k];
-    for (std::size_t word = 0; word < 4; ++word)
-      header.word[word] = static_cast<std::uint16_t>(word_at(bytes + 2 + 2 * word));
+    const unsigned char *word_bytes = bytes + 2;
+    for (std::uint16_t &word : header.word) {
+      word = static_cast<std::uint16_t>(word_at(word_bytes));
+      word_bytes += 2;
+    }
   }
   return header;
 }
@@ -168,11 +177,9 @@ bool check_rom(const rom_request &request, const finished_image &image, format_r
   const cartridge_header header = find_header(request, image);
   if (!header.found) {
     refused.status = format_failure::no_header;
-    std::uint16_t places[2] = {};
-    const unsigned count = header_places(request, image, places);
+    const unsigned count = header_places(request, image, refused.cartridge.at);
     for (unsigned k = 0; k < count; ++k) {
-      const unsigned char *bytes = image.data + (places[k] - image.start);
-      refused.cartridge.at[k] = places[k];
+      const unsigned char *bytes = image.data + (refused.cartridge.at[k] - image.start);
       refused.cartridge.id[k] = unsigned{bytes[0]} << 8 | bytes[1];
     }
     return false;

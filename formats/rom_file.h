@@ -69,7 +69,6 @@ bool lay_out_rom(const rom_request &request, std::uint32_t lowest, std::uint32_t
                  rom_layout &layout, format_refusal &refused);
 
 // The 16 bytes at the ROM's first 4000h or 8000h: AB, then four little-endian words.
-constexpr std::size_t CARTRIDGE_HEADER_SIZE = 16;
 struct cartridge_header {
   bool found = false;
   std::uint16_t at = 0;

@@ -359,6 +359,12 @@ TEST(MegaRom, RecordAcrossAWindowsEndStaysInItsSegment) {
   EXPECT_EQ(rom.substr(0xBFF8, 8), bytes_from(1, 8));
   EXPECT_EQ(rom.substr(0xA000, 8), bytes_from(9, 8));
   EXPECT_EQ(rom[0xA008], '\xFF');
+  // Nothing past the segment's end, where the next segment begins.
+  std::string expected(0x10000, '\xFF');
+  expected.replace(0, 16, header(0x4010));
+  expected.replace(0xBFF8, 8, bytes_from(1, 8));
+  expected.replace(0xA000, 8, bytes_from(9, 8));
+  EXPECT_TRUE(rom == expected);
 }
 
 // Refusals.
@@ -420,6 +426,9 @@ INSTANTIATE_TEST_SUITE_P(
                 ": the ROM holds 41 41 at 4000" + ID_IS_AB),
         refuses("no_header_at_4000_or_8000", {"-f", "rom"}, {{0x4000, "\xFF"}, {0x8000, "AC"}},
                 NO_ID, ": the ROM holds FF FF at 4000 and 41 43 at 8000" + ID_IS_AB),
+        // 16 KiB from 4000 end at 7FFF: 8000 is no place of theirs.
+        refuses("no_header_in_16_kib", {"-f", "rom"}, {{0x4000, "\xFF"}, {0x7FFF, "\x01"}}, NO_ID,
+                ": the ROM holds FF FF at 4000" + ID_IS_AB),
         refuses("header_at_0000_is_none", {"-f", "rom", "--rom-size", "48"}, {{0, header(0x0010)}},
                 NO_ID, ": the ROM holds FF FF at 4000 and FF FF at 8000" + ID_IS_AB),
         refuses("megarom_header_in_segment_0_only", {"--mapper", "ascii8"},
@@ -464,6 +473,13 @@ INSTANTIATE_TEST_SUITE_P(
                 ":3" + RUN_FROM +
                     "18000 to 18000, above FFFF, where a ROM without --mapper ends; a MegaROM's "
                     "segments take --mapper"),
+        // Its first byte at 10000: beyond FFFF, not past the window's end.
+        refuses("beyond_ffff_at_10000", {"-f", "rom"},
+                {{0x4000, header(0x4010)}, {0x10000, "\x01"}},
+                "Data at address 10000 lies beyond FFFF.\n",
+                ":3" + RUN_FROM +
+                    "10000 to 10000, above FFFF, where a ROM without --mapper ends; a MegaROM's "
+                    "segments take --mapper"),
         refuses("beyond_ffff_of_64_kib", {"-f", "rom", "--rom-size", "64"},
                 {{0x4000, header(0x4010)}, {0xFFFF, "\x01\x02"}},
                 "Data at address 10000 lies beyond FFFF.\n",
@@ -496,6 +512,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "Data at address 35FFF lies in 4000-5FFF, where konami shows only segment 0.\n",
                 ":3" + RUN_FROM +
                     "35FFF to 35FFF, in segment 3; link it at 6000-BFFF, where konami selects a "
+                    "segment"),
+        refuses("konami_segment_1_at_5fff", {"--mapper", "konami"},
+                {{0x4000, header(0x4010)}, {0x15FFF, "\x01"}},
+                "Data at address 15FFF lies in 4000-5FFF, where konami shows only segment 0.\n",
+                ":3" + RUN_FROM +
+                    "15FFF to 15FFF, in segment 1; link it at 6000-BFFF, where konami selects a "
                     "segment"),
         refuses("segment_past_255", {"--mapper", "ascii16"},
                 {{0x4000, header(0x4010)}, {0x1008000, "\x01"}},
@@ -590,6 +612,7 @@ std::string page_2_note(unsigned init) {
 }
 
 const std::string PAGE_2_NOTE = page_2_note(0x4010);
+const std::string ROM_8_KIB = "out.rom: ROM 4000-5FFF, 8192 bytes, 8176 of them filler (FF)\n";
 const std::string ROM_32_KIB = "out.rom: ROM 4000-BFFF, 32768 bytes, 32751 of them filler (FF)\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -629,6 +652,22 @@ INSTANTIATE_TEST_SUITE_P(
         verbose_case{"32_kib_without_init",
                      {"-f", "rom"},
                      {{0x4000, header(0, 0, 0x4010)}, {0x8000, "\x01"}},
+                     ROM_32_KIB},
+        // INIT at the ROM's last byte; a header whose only word is DEVICE; TEXT at the
+        // first and last address of 8000-BFFF.
+        verbose_case{
+            "8_kib_started_at_its_last_byte", {"-f", "rom"}, {{0x4000, header(0x5FFF)}}, ROM_8_KIB},
+        verbose_case{"8_kib_with_only_device",
+                     {"-f", "rom"},
+                     {{0x4000, header(0, 0, 0, 0x4010)}},
+                     ROM_8_KIB},
+        verbose_case{"32_kib_with_text_at_8000",
+                     {"-f", "rom"},
+                     {{0x4000, header(0, 0x8000)}, {0x8000, "\x00"s}},
+                     ROM_32_KIB},
+        verbose_case{"32_kib_with_text_at_bfff",
+                     {"-f", "rom"},
+                     {{0x4000, header(0, 0xBFFF)}, {0xBFFF, "\x00"s}},
                      ROM_32_KIB},
         verbose_case{"48_kib_started_in_page_1",
                      {"-f", "rom", "--rom-size", "48"},
