@@ -162,6 +162,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "\xEF\xBB" + record(0xC000, 0, "AB") + END_RECORD, std::nullopt, 1, NO_MARK),
         not_intel_hex("byte_order_mark_on_an_empty_first_line", "\xEF\xBB\xBF\n" + END_RECORD,
                       std::nullopt, 1, EMPTY_LINE),
+        not_intel_hex("byte_order_mark_alone", "\xEF\xBB\xBF", std::nullopt, 1, EMPTY_LINE),
+        not_intel_hex("byte_order_mark_with_a_wrong_last_byte",
+                      "\xEF\xBB\xBE" + record(0xC000, 0, "AB") + END_RECORD, std::nullopt, 1,
+                      NO_MARK),
+        // A mark in the rest of a first line too long to read whole is no mark of the file.
+        not_intel_hex("byte_order_mark_after_1023_characters_of_the_first_line",
+                      record_of_length(0xC000, "AB", 1023, "") + "\xEF\xBB\xBF" +
+                          record(0xC002, 0, "C") + END_RECORD,
+                      std::nullopt, 1, REST_OF_A_LONG_LINE),
         not_intel_hex("zero_byte_inside_a_line_is_a_character",
                       ":0200000041\0"
                       "2\n"s,

@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -61,6 +67,21 @@ const std::string nul(1, '\0');
 
 const std::string LONG_LINE = ":" + std::string(1100, '7');
 
+// Lines of 15 characters that fill the program's block exactly, each newline included.
+const std::string LINE_OF_15 = "0123456789ABCDE";
+const std::string FULL_BLOCK = [] {
+  std::string block;
+  while (block.size() < INPUT_BUFFER_SIZE)
+    block += LINE_OF_15 + "\n";
+  return block;
+}();
+const lines FULL_BLOCK_LINES(INPUT_BUFFER_SIZE / 16, LINE_OF_15);
+
+lines and_then(lines first, const std::string &last) {
+  first.push_back(last);
+  return first;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ReadLine, TextRules,
     ::testing::Combine(
@@ -94,7 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     "2\n:03\n",
                                     {":01", ":0"}},
                           text_case{
-                              "zero_byte_is_a_character", ":0" + nul + "1\n", {":0" + nul + "1"}}),
+                              "zero_byte_is_a_character", ":0" + nul + "1\n", {":0" + nul + "1"}},
+                          text_case{"newline_as_the_last_byte_of_a_block", FULL_BLOCK + ":01\n",
+                                    and_then(FULL_BLOCK_LINES, ":01")},
+                          // The block ends in the carriage return; its newline opens the next.
+                          text_case{"cr_lf_across_the_end_of_a_block",
+                                    FULL_BLOCK.substr(0, INPUT_BUFFER_SIZE - 1) + "\r\n:01\n",
+                                    and_then(FULL_BLOCK_LINES, ":01")}),
         ::testing::Values(INPUT_BUFFER_SIZE, 1, 2, 3, 7, 1024)),
     [](const auto &info) {
       return std::string(std::get<0>(info.param).name) + "_read_" +
@@ -134,6 +161,58 @@ TEST(ReadLine, TheEndStaysTheEnd) {
   write_file(dir.file("in"), ":01\n:02\n");
   EXPECT_EQ(read_line(buffer, sizeof buffer, input), nullptr) << "read again after the end";
   close_input(input);
+}
+
+// A read interrupted by a signal is asked again, and when that one returns nothing, the
+// input has ended, though errno still tells of the interruption: a terminal gives its
+// Ctrl-D once, and what is typed after it is no part of the input.
+TEST(ReadLine, AnEndAfterAnInterruptedReadIsTheEnd) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
+    GTEST_SKIP() << "no pseudo-terminal here";
+  static input_file input;
+  ASSERT_TRUE(open_input(input, ptsname(terminal)));
+  termios modes{};
+  ASSERT_EQ(tcgetattr(input.fd, &modes), 0);
+  modes.c_lflag = (modes.c_lflag | ICANON) & ~tcflag_t{ECHO};
+  modes.c_cc[VEOF] = 4;
+  ASSERT_EQ(tcsetattr(input.fd, TCSANOW, &modes), 0);
+  const std::string typed = ":01\n\x04:02\n";
+  ASSERT_EQ(write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  char buffer[16];
+  ASSERT_NE(read_line(buffer, sizeof buffer, input), nullptr);
+  EXPECT_EQ(std::string(buffer), ":01");
+  errno = EINTR;
+  const char *after_the_end = read_line(buffer, sizeof buffer, input);
+  EXPECT_EQ(after_the_end, nullptr) << "took \"" << buffer << "\" typed after the end";
+  EXPECT_FALSE(input.failed);
+  close_input(input);
+  close(terminal);
+}
+
+// An input opened while descriptor 0 was free takes it, and closing the input gives it
+// back. The modes close the input twice, once before the output is opened and again at
+// the end of the run: the second close must leave alone whatever took the number since.
+TEST(CloseInput, GivesBackDescriptor0AndClosesOnlyOnce) {
+  temp_dir dir;
+  write_file(dir.file("in"), ":01\n");
+  const int standard_input = dup(0);
+  close(0);
+  static input_file input;
+  const bool opened_on_0 = open_input(input, dir.file("in").c_str()) && input.fd == 0;
+  close_input(input);
+  const bool closed = fcntl(0, F_GETFD) == -1;
+  const int later = open(dir.file("in").c_str(), O_RDONLY);
+  close_input(input);
+  const bool later_open = fcntl(later, F_GETFD) != -1;
+  close(later);
+  if (standard_input >= 0) {
+    dup2(standard_input, 0);
+    close(standard_input);
+  }
+  ASSERT_TRUE(opened_on_0);
+  EXPECT_TRUE(closed) << "descriptor 0 was kept";
+  EXPECT_TRUE(later_open) << "the second close closed descriptor " << later;
 }
 
 TEST(ReadLine, ReadErrorIsNotTheEnd) {
@@ -297,6 +376,12 @@ int digit_of(char ch) {
   return -1;
 }
 
+// A byte as two upper-case digits.
+std::string hex_pair(unsigned byte) {
+  static const char DIGITS[] = "0123456789ABCDEF";
+  return {DIGITS[byte >> 4], DIGITS[byte & 0xF]};
+}
+
 TEST(HexBytes, DecodeAndCheckRunsForEveryCharacterAtEveryPlace) {
   // Runs of every length up to 40 bytes cover the 16-byte steps and the tails; the
   // rotations put each of the 256 characters at each place, and the runs of digits
@@ -342,6 +427,29 @@ TEST(HexBytes, TheFirstNonDigitOfARun) {
   EXPECT_EQ(first_non_digit("00g", 3), 2u);
   EXPECT_EQ(first_non_digit("0 ", 2), 1u);
   EXPECT_EQ(first_non_digit("", 0), 0u);
+  EXPECT_EQ(first_non_digit("0aF9F", 4), 4u) << "looked past the run";
+}
+
+// A record's longest data, 255 bytes, is 15 steps of 16 and a tail of 15: a character
+// that is no digit in any place of the last step or of the tail fails the run, with or
+// without a sum to check.
+TEST(HexBytes, LongestRecordWithOneNonDigitInAnyPlaceOfItsLastStepOrTail) {
+  std::string text;
+  unsigned sum = 0;
+  for (unsigned k = 0; k < 255; ++k) {
+    text += hex_pair((k * 37 + 11) & 0xFF);
+    sum += (k * 37 + 11) & 0xFF;
+  }
+  std::vector<unsigned char> bytes(255);
+  ASSERT_TRUE(hex_bytes(text.data(), bytes.data(), 255, sum & 0xFF));
+  for (unsigned k = 0; k < 255; ++k)
+    ASSERT_EQ(bytes[k], (k * 37 + 11) & 0xFF) << "byte " << k;
+  for (std::size_t place = 2 * 224; place < text.size(); ++place) {
+    std::string wrong = text;
+    wrong[place] = 'g';
+    EXPECT_FALSE(hex_bytes(wrong.data(), bytes.data(), 255)) << "at " << place;
+    EXPECT_FALSE(hex_bytes(wrong.data(), bytes.data(), 255, sum & 0xFF)) << "at " << place;
+  }
 }
 
 TEST(RecordFields, DecodeAndCheckEveryCharacterAtEveryPlace) {
@@ -416,6 +524,31 @@ TEST(HexBytes, MixedCaseData) {
                                                0xAA, 0xAA, 0x01, 0x23, 0x45, 0x67, 0x89,
                                                0xAB, 0xCD, 0xEF, 0xAB, 0xCD, 0xEF};
   EXPECT_EQ(bytes, expected);
+}
+
+// The mark is taken out of a line with the line's terminating zero and nothing after
+// it: a line read into a buffer that ends right after its zero, before a page that no
+// one may read, is read no further.
+TEST(ByteOrderMark, IsTakenOutOfALineReadingNothingPastItsZero) {
+  const std::string text = "\xEF\xBB\xBF:00000001FF";
+  temp_dir dir;
+  write_file(dir.file("in"), text + "\n");
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void *pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  char *page_end = static_cast<char *>(pages) + page;
+  ASSERT_EQ(mprotect(page_end, page, PROT_NONE), 0);
+  char *line = page_end - (text.size() + 1);
+  static input_file input;
+  ASSERT_TRUE(open_input(input, dir.file("in").c_str()));
+  std::size_t length = 0;
+  ASSERT_NE(read_line(line, text.size() + 1, input, &length), nullptr);
+  ASSERT_EQ(length, text.size());
+  EXPECT_TRUE(pass_over_byte_order_mark(line, length, input));
+  EXPECT_EQ(length, text.size() - 3);
+  EXPECT_EQ(std::string(line), text.substr(3));
+  close_input(input);
+  munmap(pages, 2 * page);
 }
 
 } // namespace

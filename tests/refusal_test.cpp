@@ -266,6 +266,10 @@ INSTANTIATE_TEST_SUITE_P(
         unknown_type("type_06_after_data", AB + record(0xC002, 6, "C") + END_RECORD, 2, 0x06, true),
         unknown_type("type_06_at_a_wrong_address_is_refused_for_its_type",
                      record(0, 0, "A") + record(0, 6, "B") + END_RECORD, 2, 0x06, true),
+        // A record with data of a type Intel HEX lacks is refused for its type; its sum is
+        // not looked at.
+        unknown_type("type_06_with_a_wrong_checksum", ":01C0000641F9\n" + END_RECORD, 1, 0x06,
+                     false),
         unknown_type("type_ff_without_data", record(0, 0xFF, "") + AB + END_RECORD, 1, 0xFF, false),
         wrong_count("end_record_with_data", ":02C0000100C974\n" + END_RECORD, 1, 0x01, 2, false),
         wrong_count("end_record_with_data_after_data", AB + record(0xC002, 1, "C") + END_RECORD, 2,
