@@ -8,6 +8,7 @@
 
 #include "hex_digits.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -65,7 +66,7 @@ template <typename Memory>
 [[gnu::noinline]] place_result place_over(Memory &image, unsigned address, const char *text,
                                           unsigned count, place_refusal &refused,
                                           unsigned wanted_sum) {
-  unsigned char bytes[255];
+  unsigned char bytes[UCHAR_MAX]; // a record's count is one byte
   if (!hex_bytes(text, bytes, count, wanted_sum))
     return place_result::not_hex;
   for (unsigned k = 0; k < count; ++k)

@@ -10,8 +10,9 @@ bool covers_offset(const rom_request &request, std::uint32_t offset, std::uint64
   cartridge_refusal refused;
   if (count == 0 || map_rom_bytes(request, first, count, pieces, refused) != rom_fault::none)
     return false;
-  for (unsigned k = 0; k < pieces.count; ++k)
-    if (offset >= pieces.piece[k].to && offset - pieces.piece[k].to < pieces.piece[k].count)
+  // A piece the record does not use holds no byte.
+  for (const rom_piece &piece : pieces.piece)
+    if (offset >= piece.to && offset - piece.to < piece.count)
       return true;
   return false;
 }

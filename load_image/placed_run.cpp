@@ -11,11 +11,11 @@
 void clear_placed_memory(placed_memory &image) {
   if (image.placed) {
     std::memset(image.memory + image.lowest, 0, std::size_t{image.highest} - image.lowest + 1u);
-    std::fill(image.written + image.lowest / 64, image.written + image.highest / 64 + 1, 0);
+    for_each_word(image.lowest, image.highest,
+                  [&](unsigned word, std::uint64_t) { image.written[word] = 0; });
   }
+  // lowest and highest are read only once a byte is placed, which sets them.
   image.placed = false;
-  image.lowest = 0;
-  image.highest = 0;
 }
 
 place_result place_data_bytes(placed_memory &image, std::uint32_t address, const char *text,

@@ -8,9 +8,9 @@ bool refuse_out_of_order(image_refusal &refused, const addresses_in_order &addre
   const std::uint64_t first = std::uint64_t{addresses.base} + fields.address;
   const std::uint32_t current = current_address(addresses);
   // A record that would start beyond FFFF where the bytes before it end is refused for
-  // that, not as a gap: the image cannot go on there.
-  const bool beyond =
-      first == current ? fields.count > addresses.room : first > 0xFFFF || current > 0xFFFF;
+  // that, not as a gap: the image cannot go on there. One that starts where they end was
+  // refused for running past FFFF.
+  const bool beyond = first == current || first > 0xFFFF || current > 0xFFFF;
   if (!beyond) {
     refused.status = image_failure::gap;
     refused.gap = {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(current)};
@@ -19,11 +19,8 @@ bool refuse_out_of_order(image_refusal &refused, const addresses_in_order &addre
   // The bytes go where they would go in the image: after those before them.
   const std::uint64_t at = current > 0xFFFF ? current : first;
   refused.status = image_failure::beyond_ffff;
-  refused.placement = {};
-  refused.placement.address =
-      static_cast<std::uint32_t>(std::max<std::uint64_t>(at, ADDRESS_LIMIT));
-  refused.placement.first = at;
-  refused.placement.last = at + fields.count - 1;
+  refused.placement = {static_cast<std::uint32_t>(std::max<std::uint64_t>(at, ADDRESS_LIMIT)), at,
+                       at + fields.count - 1};
   refused.placement.based = addresses.base != 0;
   return false;
 }

@@ -25,10 +25,12 @@ bool refuse_bytes(rom_fault fault, const cartridge_refusal &refused, record_fiel
   return false;
 }
 
-// A piece that could not be placed: a digit that is none, or a byte over another.
+// A piece that could not be placed: a digit that is none, or a byte over another. The
+// digits of a piece refused for a byte over another are digits, with the record's sum:
+// place_bytes decoded them whole, or take_record looked at them before.
 bool refuse_piece(place_result placed, const place_refusal &refused, const rom_piece &piece,
                   std::uint64_t first, record_fields fields, const char *data, outcome &result) {
-  if (placed == place_result::not_hex || !data_holds(data, fields))
+  if (placed == place_result::not_hex)
     return refuse_data(result.input, data, fields);
   result.image.status = image_failure::written_twice;
   const auto address = static_cast<std::uint32_t>(piece.address + (refused.address - piece.to));

@@ -7,6 +7,7 @@
 #include "record_walk.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 bool put_data_bytes(const char *text, output_file &output, unsigned count, unsigned wanted_sum) {
@@ -31,7 +32,7 @@ bool seek_failed(file_refusal &result, int error) {
 } // namespace
 
 bool take_first_record(streamed_run &run, record_fields fields, const char *data, outcome &result) {
-  unsigned char bytes[255];
+  unsigned char bytes[UCHAR_MAX]; // a record's count is one byte
   if (!hex_bytes(data, bytes, fields.count, fields.wanted_sum))
     return refuse_data(result.input, data, fields);
   if (!take_start(run.addresses, fields))

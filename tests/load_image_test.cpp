@@ -1,4 +1,4 @@
-// Tests of the load-image writer on real files, a pipe and a full device.
+// Tests of the load-image writer on real files, a pipe, a socket and a full device.
 #include "load_image_file.h"
 #include "placed_run.h"
 #include "record_walk.h"
@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -102,6 +105,30 @@ TEST(PlacedImage, ClearedImageHoldsNothingOfTheLastRun) {
                                         "X\0Y"s);
 }
 
+// Clearing takes every mark of the last run out of the map, from its first byte to its
+// last: other bytes then land at each place it wrote, at either end of a word of the map.
+TEST(PlacedImage, ClearedImageTakesOtherBytesWhereTheLastRunPlacedSome) {
+  static placed_memory image;
+  place_refusal refused;
+  clear_placed_memory(image);
+  const std::string ones = [] {
+    std::string digits;
+    for (unsigned k = 0; k < 0x81; ++k)
+      digits += "41";
+    return digits;
+  }();
+  ASSERT_EQ(place_data_bytes(image, 0, "41", 1, refused), place_result::done);
+  ASSERT_EQ(place_data_bytes(image, 0xFF7F, ones.c_str(), 0x81, refused), place_result::done);
+  clear_placed_memory(image);
+  for (const unsigned address : {0x0000u, 0xFF7Fu, 0xFF80u, 0xFFBFu, 0xFFC0u, 0xFFFFu}) {
+    EXPECT_EQ(place_data_bytes(image, address, "42", 1, refused), place_result::done)
+        << std::hex << address;
+    EXPECT_EQ(image.memory[address], 0x42) << std::hex << address;
+  }
+  EXPECT_EQ(image.memory[0xFF81], 0) << "a byte of the last run is still in memory";
+  EXPECT_EQ(placed_count(image), 6u);
+}
+
 // Runs one after another in one process, through the same input and output objects, as
 // the driver keeps them in static storage: each run of the default mode reads its input
 // and writes its image as if it were the first, whatever the run before it ended in.
@@ -125,7 +152,9 @@ void PrintTo(const in_process_case &test, std::ostream *out) {
 // the records with their checksums checked, which opens the output at the first data
 // record, both closed: the output put in place after a success, discarded after a
 // failure.
-outcome streamed(const std::string &input_path, const std::string &output_path) {
+// lines_read, when given, receives how many lines of the input the run read.
+outcome streamed(const std::string &input_path, const std::string &output_path,
+                 std::size_t *lines_read = nullptr) {
   static input_file input;
   static output_file output;
   static std::vector<char> line_buffer(LINE_BUFFER_SIZE);
@@ -137,6 +166,8 @@ outcome streamed(const std::string &input_path, const std::string &output_path) 
   output.fd = -1;
   streamed_run run{output, {output_path.c_str(), nullptr, false}, {}};
   walk_records<true>(input, line_buffer.data(), run, result);
+  if (lines_read)
+    *lines_read = last_line(input);
   close_input(input);
   if (has_failed(result))
     discard_output(output);
@@ -190,5 +221,34 @@ INSTANTIATE_TEST_SUITE_P(
                         record(0xC000, 0, "AB") + "\n" + END_RECORD, input_failure::not_intel_hex,
                         2, 0, std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The default mode ends at the first record where its output cannot be opened, or (a
+// socket, here as the standard output) cannot go back for the end address: the input is
+// read no further, even where that record has no bytes and the next follows on from it.
+TEST(LoadImage, AnOutputThatCannotBeOpenedOrGoBackEndsTheRunAtTheFirstRecord) {
+  for (const bool socket_output : {false, true}) {
+    temp_dir dir;
+    write_file(dir.file("in.hex"), ":00C0000040\n" + record(0xC000, 0, "AB") + END_RECORD);
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    std::fflush(stdout);
+    const int saved = dup(1);
+    ASSERT_GE(saved, 0);
+    if (socket_output)
+      dup2(ends[1], 1);
+    std::size_t lines_read = 0;
+    const outcome result = streamed(
+        dir.file("in.hex"), socket_output ? "-" : dir.file("no_folder/out.bin"), &lines_read);
+    dup2(saved, 1);
+    close(saved);
+    close(ends[0]);
+    close(ends[1]);
+    EXPECT_EQ(result.file.status,
+              socket_output ? file_failure::seek_error : file_failure::output_open)
+        << socket_output;
+    EXPECT_EQ(result.file.error, socket_output ? ESPIPE : ENOENT) << socket_output;
+    EXPECT_EQ(lines_read, 1u) << socket_output;
+  }
+}
 
 } // namespace

@@ -150,7 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "0xFF",
                     record(0, 2, "\x04\x00"s) + record(0x1000, 0, "\x11\x22") +
                         record(0, 0, header(0x4010)) + record(0, 2, "\x00\x00"s) +
-                        record(0x7FFF, 0, "\x33") + END_RECORD}),
+                        record(0x7FFF, 0, "\x33") + END_RECORD},
+        // A word of the map of bytes written with all its bytes but the first: that
+        // one is a hole all the same.
+        layout_case{"hole_at_the_first_byte_of_a_word_of_the_map",
+                    {"-f", "rom"},
+                    {{0x4000, header(0x4010)}, {0x4041, bytes_from(1, 63)}},
+                    0x4000,
+                    0x2000}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Every byte of 64 KiB written: no filler at all, the map full to its last bit.
@@ -500,6 +507,22 @@ INSTANTIATE_TEST_SUITE_P(
                 {{0x4000, header(0x4010)}, {0x4020, "\x01\x02"}, {0x4021, "\x03"}},
                 "Address 4021 is written twice with different bytes.\n",
                 ":3: this record writes 03 at 4021, where line 2 wrote 02"),
+        refuses("written_twice_past_the_records_first_byte", {"-f", "rom"},
+                {{0x4000, header(0x4010)}, {0x4020, "\x01\x02"}, {0x4020, "\x01\x03"}},
+                "Address 4021 is written twice with different bytes.\n",
+                ":3: this record writes 03 at 4021, where line 2 wrote 02"),
+        // The line named is that of the record that wrote the offset: not the first
+        // record, of no bytes, nor the one that ends right before it; one of a single
+        // byte, there, is.
+        refuses("written_twice_in_a_segment_first_written_by_one_byte", {"--mapper", "ascii8"},
+                {{0x4000, ""},
+                 {0x4000, header(0x4010)},
+                 {0x6000, "\x01"},
+                 {0x6001, "\x02"},
+                 {0x16001, "\x03"}},
+                "Address 16001 is written twice with different bytes.\n",
+                ":6: this record writes 03 at 16001, offset 2001 in the ROM, where line 4 wrote "
+                "02"),
         refuses("written_twice_in_a_segment", {"--mapper", "ascii8"},
                 {{0x4000, header(0x4010)}, {0x6000, "\x01\x02"}, {0x16001, "\x03"}},
                 "Address 16001 is written twice with different bytes.\n",
@@ -687,6 +710,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {0x98000, "\x04"}},
                      "out.rom: MegaROM for konami-scc, segments 0-1, 4-5, 9, 131072 bytes, 131052 "
                      "of them filler (FF)\n"},
+        // A segment whose last byte alone was written.
+        verbose_case{"megarom_segment_of_its_last_byte",
+                     {"--mapper", "ascii8"},
+                     {{0x4000, header(0x4010)}, {0x17FFF, "\x01"}},
+                     "out.rom: MegaROM for ascii8, segments 0-1, 65536 bytes, 65519 of them filler "
+                     "(FF)\n"},
         // Segments on both sides of a word of the segments' map, up to the last; INIT
         // odd, so that a look at a segment past the last finds a bit that is set.
         verbose_case{"megarom_segments_up_to_the_last",

@@ -1,8 +1,9 @@
 // End-to-end tests of edges the rest of the suite passed by: where a character that is
 // no digit stands and how the message shows it, the data digits of a 16-byte run,
 // checksums that hold on records refused for what they mean, address records in every
-// mode, the tape's block marker at the execution address's high byte, the WAV's sizes,
-// and the output's descriptors (a limit of one free descriptor, descriptor 0 reused).
+// mode, the default mode's order at the top of memory, a ROM record's digits, the tape's
+// block marker at the execution address's high byte, the WAV's sizes, the output's
+// descriptors (a limit of one free descriptor, descriptor 0 reused).
 #include "fsk_decoder.h"
 #include "run_program.h"
 #include "test_data.h"
@@ -211,9 +212,74 @@ INSTANTIATE_TEST_SUITE_P(
             refused_line(1, "a record of type 04 holds 2 bytes, and this one's byte count is 01"),
             std::nullopt},
         run_case{"second_byte_whose_last_digit_is_none",
-                 {with(unchecked(), {"-p"}), {"-cp"}},
+                 {with(unchecked(), {"-p"}),
+                  {"-cp"},
+                  with(unchecked(), {"-f", "cas"}),
+                  with(unchecked(), {"-f", "rom"})},
                  ":02000004000GF0\n" + AB_RECORD + END_RECORD,
                  refused_line(1, no_digit("'G'", 13, "data")),
+                 std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+std::string beyond_message(unsigned address, unsigned line) {
+  return "Data at address " + hex(address, 5) + " lies beyond FFFF.\n" + where("in.hex", line) +
+         "the record's bytes, with the base added, run from " + hex(address, 5) + " to " +
+         hex(address, 5) + ", above FFFF, where a load image ends.\n";
+}
+
+// The default mode's order at the top of memory: a record at FFFF, or one after bytes
+// that end at FFFE, is a gap, not a byte beyond FFFF; a record above FFFF after bytes
+// that end at FFFE is refused at its own address; and a first record at 10000 has no
+// room at all.
+const std::string FIFTEEN_TO_FFFE = record(0xFFF0, 0, bytes_from(1, 15));
+
+INSTANTIATE_TEST_SUITE_P(
+    OrderAtTheTop, Edges,
+    ::testing::Values(run_case{"record_at_ffff_after_others",
+                               {{}, {"-f", "cas"}},
+                               record(0x8000, 0, "A") + record(0xFFFF, 0, "B") + END_RECORD,
+                               gap_message(0xFFFF, 0x8001, 2),
+                               std::nullopt},
+                      run_case{"record_elsewhere_after_bytes_up_to_fffe",
+                               {{}, {"-f", "cas"}},
+                               FIFTEEN_TO_FFFE + record(0x1000, 0, "A") + END_RECORD,
+                               gap_message(0x1000, 0xFFFF, 2),
+                               std::nullopt},
+                      run_case{"record_above_ffff_after_bytes_up_to_fffe",
+                               {{}, {"-f", "cas"}},
+                               FIFTEEN_TO_FFFE + ":020000040001F9\n" + record(0x0005, 0, "A") +
+                                   END_RECORD,
+                               beyond_message(0x10005, 3),
+                               std::nullopt},
+                      run_case{"first_record_at_10000",
+                               {{}, {"-f", "cas"}},
+                               ":020000040001F9\n" + record(0, 0, "A") + END_RECORD,
+                               beyond_message(0x10000, 2),
+                               std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A ROM's record whose digit is none is refused for that on its own line: one that lies
+// outside the cartridge, one inside, and one in two pieces across a segment's window.
+const std::string ROM_HEADER = record(0x4000, 0, "AB\x10\x40"s + std::string(12, '\0'));
+
+INSTANTIATE_TEST_SUITE_P(
+    RomDigits, Edges,
+    ::testing::Values(
+        run_case{"outside_the_cartridge",
+                 {{"-f", "rom"}},
+                 ROM_HEADER + replaced(record(0xC000, 0, "\x01\x02"), 10, 'G') + END_RECORD,
+                 refused_line(2, no_digit("'G'", 11, "data")),
+                 std::nullopt},
+        run_case{"inside_the_cartridge",
+                 {{"-f", "rom"}},
+                 ROM_HEADER + replaced(record(0x4020, 0, "\x01\x02"), 10, 'G') + END_RECORD,
+                 refused_line(2, no_digit("'G'", 11, "data")),
+                 std::nullopt},
+        run_case{"in_two_pieces",
+                 {{"--mapper", "ascii8"}},
+                 ROM_HEADER + ":020000040005F5\n" +
+                     replaced(record(0x9FF8, 0, bytes_from(1, 16)), 40, 'G') + END_RECORD,
+                 refused_line(3, no_digit("'G'", 41, "data")),
                  std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
