@@ -444,7 +444,9 @@ TEST(HexBytes, LongestRecordWithOneNonDigitInAnyPlaceOfItsLastStepOrTail) {
   ASSERT_TRUE(hex_bytes(text.data(), bytes.data(), 255, sum & 0xFF));
   for (unsigned k = 0; k < 255; ++k)
     ASSERT_EQ(bytes[k], (k * 37 + 11) & 0xFF) << "byte " << k;
-  for (std::size_t place = 2 * 224; place < text.size(); ++place) {
+  // The last step and the tail, 16 + 15 bytes of two digits: from byte 224 on.
+  const std::size_t last_step = text.size() - 62;
+  for (std::size_t place = last_step; place < text.size(); ++place) {
     std::string wrong = text;
     wrong[place] = 'g';
     EXPECT_FALSE(hex_bytes(wrong.data(), bytes.data(), 255)) << "at " << place;

@@ -366,6 +366,9 @@ TEST(OutputInPlace, LinksThatGoRoundAreRefused) {
 // 40 links in a row, as many as the system itself follows, lead to their file; one more
 // is refused, as the system refuses to open it.
 TEST(OutputInPlace, AChainOfLinksIsFollowedAsFarAsTheSystemFollowsIt) {
+  const auto refused = [](const std::string &name) {
+    return "Can't open output file " + name + " .\n" + name + ": " + strerror(ELOOP) + ".\n";
+  };
   for (const int links : {40, 41}) {
     temp_dir dir;
     write_file(dir.file("in.hex"), SMALL_HEX);
@@ -381,8 +384,7 @@ TEST(OutputInPlace, AChainOfLinksIsFollowedAsFarAsTheSystemFollowsIt) {
       EXPECT_EQ(read_file(dir.file("target.bin")), SMALL_IMAGE);
     } else {
       EXPECT_EQ(result.status, 1);
-      EXPECT_EQ(result.err, "Can't open output file " + previous + " .\n" + previous + ": " +
-                                std::string(strerror(ELOOP)) + ".\n");
+      EXPECT_EQ(result.err, refused(previous));
       EXPECT_EQ(folder_holds(dir.path).find("target.bin"), std::string::npos);
     }
   }

@@ -294,6 +294,8 @@ TEST(InProcess, ANewFileThatTakesNoPermissionBitsIsRemovedAndClosed) {
   temp_dir dir;
   write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
   const std::string out = dir.file("out.bin");
+  const std::string refused =
+      "Can't open output file " + out + " .\n" + out + ": " + std::strerror(EPERM) + ".\n";
   for (const bool earlier_image : {false, true}) {
     if (earlier_image) {
       ASSERT_EQ(run({dir.file("in.hex"), out}).status, 0);
@@ -303,8 +305,7 @@ TEST(InProcess, ANewFileThatTakesNoPermissionBitsIsRemovedAndClosed) {
     const auto result = run({dir.file("in.hex"), out});
     fchmod_fails_with = 0;
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.messages,
-              "Can't open output file " + out + " .\n" + out + ": " + std::strerror(EPERM) + ".\n");
+    EXPECT_EQ(result.messages, refused);
     EXPECT_EQ(open_descriptor_list(), open_before);
     EXPECT_EQ(folder_holds(dir.path), earlier_image ? "in.hex out.bin" : "in.hex");
     if (earlier_image) {
