@@ -77,7 +77,7 @@ bool hex_bytes(const char *text, unsigned char *to, std::size_t count);
 constexpr unsigned ANY_SUM = 0x100;
 
 // As hex_bytes, and false too when wanted_sum is a byte and the bytes do not sum to it
-// modulo 256 (a record's checksum under --check). The sum comes out of the decoding's
+// modulo 256 (a record's checksum, unless --no-check). The sum comes out of the decoding's
 // own steps, at a few instructions a record.
 bool hex_bytes(const char *text, unsigned char *to, std::size_t count, unsigned wanted_sum);
 

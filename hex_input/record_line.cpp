@@ -1,5 +1,6 @@
 // Why a line is no record line: looked for only once a line has been refused, so that
-// the record loop keeps its one quick test; and the checksum rule, asked for by --check.
+// the record loop keeps its one quick test; and the checksum rule, which every record
+// is held to unless --no-check.
 #include "record_line.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 // The fields of a record line that stand before its data: the byte count at positions
 // 1 and 2, the address at 3 to 6, the type at 7 and 8. The data start at DATA_AT.
-// Under --check, `wanted_sum` is what the data bytes must sum to, modulo 256, for the
+// Where checksums are checked, `wanted_sum` is what the data bytes must sum to, modulo 256, for the
 // record's checksum to hold; else ANY_SUM.
 struct record_fields {
   unsigned count = 0;
@@ -78,7 +78,7 @@ constexpr std::size_t VALUE_DIGITS = 4;
 // base untouched, when a digit of the value is no hexadecimal digit.
 bool extended_base(record_fields fields, const char *data, std::uint32_t &base);
 
-// Reads the record's checksum, under --check: false when its two digits are not there
+// Reads the record's checksum, where checksums are checked: false when its two digits are not there
 // after the data, or are no digits; else fields.wanted_sum becomes what the data bytes
 // must sum to, which the data's decoding checks. Inline: it runs on every line.
 [[gnu::always_inline]] inline bool take_checksum(const char *line, std::size_t length,
@@ -106,7 +106,7 @@ bool extended_base(record_fields fields, const char *data, std::uint32_t &base);
   return length == checksum_end || !holds_mark(line + checksum_end, line + length);
 }
 
-// Whether the record's data digits are digits and, under --check, sum as its checksum
+// Whether the record's data digits are digits and, where checked, sum as its checksum
 // asks. Out of line: the modes ask it only on their way to a refusal, and the walk of
 // address records, which are few.
 bool data_holds(const char *data, record_fields fields);

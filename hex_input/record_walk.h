@@ -16,7 +16,7 @@
 // `line`, and has_failed(result) tells whether anything failed.
 // data points at the record's first data digit in the line, DATA_AT characters after
 // its mark; the line holds all the digits the count asks for. The walk has checked the
-// digits of the count, address and type, and under --check the checksum's, which sets
+// digits of the count, address and type, and where checked the checksum's, which sets
 // fields.wanted_sum. A mode checks the data digits it decodes, and their sum, with
 // hex_bytes, and before it refuses a record for what it means, data_holds. A failure
 // of a mode belongs to the line read last, which the walk fills in.
@@ -43,7 +43,7 @@ void refuse_checksum(input_refusal &refused, const char *line, std::size_t lengt
 bool refuse_data_digits(input_refusal &refused, const char *line, std::size_t digits);
 
 // Fills in why a record's data does not hold (see data_holds): a digit that is none,
-// or else, under --check, its checksum. Returns false, for the mode to pass on.
+// or else, where checked, its checksum. Returns false, for the mode to pass on.
 bool refuse_data(input_refusal &refused, const char *data, record_fields fields);
 
 // Whether the record's type is one of Intel HEX's, with the count its type asks for:
@@ -105,7 +105,7 @@ template <bool CHECK_SUMS, typename Image, typename Result>
                                                  record_fields fields, Result &result,
                                                  Image &image) {
   // The record that ends the data reaches no mode: its sum is looked at here. A mode
-  // reads an address record's data only as far as it needs, so under --check the walk
+  // reads an address record's data only as far as it needs, so where sums are checked the walk
   // checks all of it.
   if (CHECK_SUMS && (fields.count == 0 || is_address_record(fields)) &&
       !data_holds(line + DATA_AT, fields)) {
@@ -162,7 +162,7 @@ template <bool CHECK_SUMS, typename Image, typename Result>
 
 // The first record line that is no address record, then every later one up to the
 // first with a count of 0, which ends the data; then the image is finished. Under
-// CHECK_SUMS (--check) each record's checksum must hold too; a template argument, so
+// CHECK_SUMS (without --no-check) each record's checksum must hold too; a template argument, so
 // that the record loop without it does not test for it on every line.
 template <bool CHECK_SUMS = false, typename Image, typename Result>
 bool walk_records(input_file &input, char *line_buffer, Image &image, Result &result) {
