@@ -97,11 +97,7 @@ std::size_t data_end(unsigned count) {
 
 // Why a line is no record line, or nullopt for one: its mark, the digits of its count,
 // address and type, the data digits its count asks for, and no mark after them.
-std::optional<std::string> no_record_reason(const std::string &text, bool continues,
-                                            bool first_line) {
-  if (continues)
-    return "the line is longer than 1022 characters; it is read in pieces of 1023, and a "
-           "piece after the first is no record line";
+std::optional<std::string> record_line_reason(const std::string &text, bool first_line) {
   if (text.empty())
     return "an empty line stands where a record line should";
   if (text[0] != ':')
@@ -125,6 +121,17 @@ std::optional<std::string> no_record_reason(const std::string &text, bool contin
     return "a ':' follows the data digits: two records run together on one line, as when "
            "lines end in a carriage return alone";
   return std::nullopt;
+}
+
+// A piece of a long line after its first is read as a line of its own: taken when it is
+// a record line, and refused for being the rest of a long line when it is none.
+std::optional<std::string> no_record_reason(const std::string &text, bool continues,
+                                            bool first_line) {
+  std::optional<std::string> why = record_line_reason(text, first_line);
+  if (why && continues)
+    return "the line is longer than 1022 characters; it is read in pieces of 1023, and a "
+           "piece after the first is no record line";
+  return why;
 }
 
 // Why a record line lacks its checksum's two digits, which checking asks for; the data
