@@ -160,11 +160,12 @@ TEST(InProcess, AnOutputOpenForAppendingIsNamedAsSuch) {
   EXPECT_EQ(read_file(dir.file("out.bin")), "kept");
 }
 
-// The descriptors open in this process, below a bound far above any it uses.
-int open_descriptors() {
-  int open = 0;
+// The descriptors open in this process, among the first 256, far above any it uses.
+std::vector<int> open_descriptors() {
+  std::vector<int> open;
   for (int fd = 0; fd < 256; ++fd)
-    open += fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+    if (fcntl(fd, F_GETFD) != -1)
+      open.push_back(fd);
   return open;
 }
 
@@ -207,10 +208,10 @@ TEST(InProcess, ARunThatFailsLeavesNoDescriptorOpen) {
       close(appending);
     }
     close(0);
-    const int before = open_descriptors();
+    const std::vector<int> before = open_descriptors();
     const int status = run_conversion(static_cast<int>(test.words.size()), test.words.data(),
                                       answers.file, messages.file);
-    const int after = open_descriptors();
+    const std::vector<int> after = open_descriptors();
     dup2(saved_input, 0);
     dup2(saved_output, 1);
     close(saved_input);
@@ -278,15 +279,6 @@ TEST(InProcess, TheWordsAreReadNoFurtherThanTheirCount) {
   EXPECT_EQ(read_file(out), image(0xC000, "AB"));
 }
 
-// The descriptors open in this process, among the first 256.
-std::vector<int> open_descriptor_list() {
-  std::vector<int> open;
-  for (int fd = 0; fd < 256; ++fd)
-    if (fcntl(fd, F_GETFD) != -1)
-      open.push_back(fd);
-  return open;
-}
-
 // A new file beside the output that cannot take the output's permission bits refuses
 // the run with the system's reason; it is removed and its descriptor closed, and the
 // output is left as it was.
@@ -300,13 +292,13 @@ TEST(InProcess, ANewFileThatTakesNoPermissionBitsIsRemovedAndClosed) {
     if (earlier_image) {
       ASSERT_EQ(run({dir.file("in.hex"), out}).status, 0);
     }
-    const std::vector<int> open_before = open_descriptor_list();
+    const std::vector<int> open_before = open_descriptors();
     fchmod_fails_with = EPERM;
     const auto result = run({dir.file("in.hex"), out});
     fchmod_fails_with = 0;
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.messages, refused);
-    EXPECT_EQ(open_descriptor_list(), open_before);
+    EXPECT_EQ(open_descriptors(), open_before);
     EXPECT_EQ(folder_holds(dir.path), earlier_image ? "in.hex out.bin" : "in.hex");
     if (earlier_image) {
       EXPECT_EQ(read_file(out), image(0xC000, "AB"));
