@@ -2,6 +2,7 @@
 #include "hex_digits.h"
 #include "line_reader.h"
 #include "record_walk.h"
+#include "test_data.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -376,12 +377,6 @@ int digit_of(char ch) {
   return -1;
 }
 
-// A byte as two upper-case digits.
-std::string hex_pair(unsigned byte) {
-  static const char DIGITS[] = "0123456789ABCDEF";
-  return {DIGITS[byte >> 4], DIGITS[byte & 0xF]};
-}
-
 TEST(HexBytes, DecodeAndCheckRunsForEveryCharacterAtEveryPlace) {
   // Runs of every length up to 40 bytes cover the 16-byte steps and the tails; the
   // rotations put each of the 256 characters at each place, and the runs of digits
@@ -437,7 +432,7 @@ TEST(HexBytes, LongestRecordWithOneNonDigitInAnyPlaceOfItsLastStepOrTail) {
   std::string text;
   unsigned sum = 0;
   for (unsigned k = 0; k < 255; ++k) {
-    text += hex_pair((k * 37 + 11) & 0xFF);
+    text += hex((k * 37 + 11) & 0xFF, 2);
     sum += (k * 37 + 11) & 0xFF;
   }
   std::vector<unsigned char> bytes(255);
