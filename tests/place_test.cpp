@@ -40,10 +40,9 @@ place_case refuses(const char *name, std::string input, std::string message, uns
 // The first byte refused lies at address; the record's bytes run from first to last.
 place_case beyond(const char *name, std::string input, unsigned address, unsigned line,
                   unsigned first, unsigned last) {
-  return refuses(
-      name, std::move(input), "Data at address " + hex(address, 5) + " lies beyond FFFF.\n", line,
-      "the record's bytes, with the base added, run from " + hex(first, first > 0xFFFF ? 5 : 4) +
-          " to " + hex(last, last > 0xFFFF ? 5 : 4) + ", above FFFF, where a load image ends");
+  return refuses(name, std::move(input),
+                 "Data at address " + hex(address, 5) + " lies beyond FFFF.\n", line,
+                 beyond_ffff_reason(first, last));
 }
 
 // The record on line writes byte at address, where earlier_line wrote earlier_byte.

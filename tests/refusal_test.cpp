@@ -82,9 +82,7 @@ refusal_case beyond(const char *name, std::string input, unsigned line, unsigned
           std::move(input),
           "Data at address " + hex(address, 5) + " lies beyond FFFF.\n",
           line,
-          "the record's bytes" + std::string(based ? ", with the base added," : "") + " run from " +
-              hex(first, first > 0xFFFF ? 5 : 4) + " to " + hex(last, last > 0xFFFF ? 5 : 4) +
-              ", above FFFF, where a load image ends",
+          beyond_ffff_reason(first, last, based),
           output_opened};
 }
 

@@ -223,8 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::string beyond_message(unsigned address, unsigned line) {
   return "Data at address " + hex(address, 5) + " lies beyond FFFF.\n" + where("in.hex", line) +
-         "the record's bytes, with the base added, run from " + hex(address, 5) + " to " +
-         hex(address, 5) + ", above FFFF, where a load image ends.\n";
+         beyond_ffff_reason(address, address) + ".\n";
 }
 
 // The default mode's order at the top of memory: a record at FFFF, or one after bytes

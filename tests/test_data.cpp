@@ -105,3 +105,9 @@ message_lines split_message(const std::string &message) {
 std::string where(const std::string &name, unsigned line) {
   return line ? name + ":" + std::to_string(line) + ": " : name + ": ";
 }
+
+std::string beyond_ffff_reason(unsigned first, unsigned last, bool based) {
+  return "the record's bytes" + std::string(based ? ", with the base added," : "") + " run from " +
+         hex(first, first > 0xFFFF ? 5 : 4) + " to " + hex(last, last > 0xFFFF ? 5 : 4) +
+         ", above FFFF, where a load image ends";
+}

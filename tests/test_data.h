@@ -55,3 +55,7 @@ message_lines split_message(const std::string &message);
 
 // What the second line opens with: "NAME:LINE: ", or "NAME: " for line 0.
 std::string where(const std::string &name, unsigned line = 0);
+
+// Why bytes beyond FFFF are refused: the record's bytes, with the base added when
+// `based`, run from first to last (each of 4 digits, or 5 above FFFF).
+std::string beyond_ffff_reason(unsigned first, unsigned last, bool based = true);
