@@ -174,7 +174,8 @@ reason output_reason(const file_refusal &refused) {
                          "input, named in the wrong place");
   case file_failure::output_not_own:
     return where_and_why(0, "%s",
-                         "exists and holds neither a load image nor a tape; --force replaces it");
+                         "exists and holds something other than a load image, a tape or a ROM "
+                         "as pelmo writes them; --force replaces it");
   case file_failure::output_appending:
     return where_and_why(0, "%s",
                          "the output is open for appending, as a shell's >> opens it, and the "
