@@ -366,16 +366,19 @@ void put_marker_failure(const outcome &result, const command_line &line, std::FI
 }
 
 // Why a record's bytes lie where no cartridge is read: above its window, where SDCC
-// puts RAM data, or below it.
+// puts RAM data, or its start-up code when it is linked after the C file (pelmo cannot
+// tell code from data, so both are named), or below it.
 reason outside_reason(std::size_t line, const cartridge_refusal &refused, bool mapped) {
   const auto first = refused.first;
   const auto last = refused.last;
   if ((refused.address & 0xFFFF) > refused.high)
     return where_and_why(line,
                          "the record's bytes, with the base added, run from %04" PRIX64
-                         " to %04" PRIX64 "; a cartridge holds no RAM data, such as SDCC's "
-                         "variables at C000 (--data-loc 0xC000): initialised data belong in its "
-                         "initializer area, which the start-up code copies to RAM",
+                         " to %04" PRIX64 "; either SDCC's variables are linked there "
+                         "(--data-loc 0xC000), and a cartridge holds no RAM data, or SDCC linked "
+                         "its _GSINIT/_GSFINAL code after _DATA, as it does when the C file comes "
+                         "before the start-up code: linking the start-up code's .rel first moves "
+                         "that code into the ROM",
                          first, last);
   if (mapped)
     return where_and_why(line,

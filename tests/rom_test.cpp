@@ -421,8 +421,10 @@ refusal_case refuses_option(const char *name, std::vector<std::string> options,
 
 const std::string RUN_FROM = ": the record's bytes, with the base added, run from ";
 const std::string RAM_DATA =
-    "; a cartridge holds no RAM data, such as SDCC's variables at C000 (--data-loc 0xC000): "
-    "initialised data belong in its initializer area, which the start-up code copies to RAM";
+    "; either SDCC's variables are linked there (--data-loc 0xC000), and a cartridge holds no "
+    "RAM data, or SDCC linked its _GSINIT/_GSFINAL code after _DATA, as it does when the C file "
+    "comes before the start-up code: linking the start-up code's .rel first moves that code into "
+    "the ROM";
 const std::string NO_ID = "No cartridge header at 4000 or 8000.\n";
 const std::string ID_IS_AB = ", where a cartridge header begins with its ID, AB (41 42)";
 
