@@ -259,6 +259,28 @@ reason input_reason(const input_refusal &refused, std::size_t line) {
   return where_and_why(line, "%s", "");
 }
 
+// Why the data may not begin with a load image's header: for a load image or a tape,
+// pelmo writes one of its own; a ROM is no load image at all. The header lies in the
+// first bytes, which no one line holds in every mode.
+reason header_reason(const header_refusal &header, bool rom) {
+  if (rom)
+    return where_and_why(0,
+                         "the ROM begins at %04X with FE and the start, end and execution "
+                         "addresses %04X, %04X and %04X, a load image's header: the start-up "
+                         "code writes one for BLOAD, which loads no cartridge; drop the start-up "
+                         "code's header, or take the bytes as they are with --no-check",
+                         unsigned{header.at}, unsigned{header.start}, unsigned{header.end},
+                         unsigned{header.exec});
+  return where_and_why(0,
+                       "the data begin at %04X with FE and the start, end and execution "
+                       "addresses %04X, %04X and %04X, a load image's header: the start-up code "
+                       "writes a header of its own where pelmo writes one; drop the start-up "
+                       "code's header, or take the bytes as they are with objcopy -I ihex -O "
+                       "binary",
+                       unsigned{header.at}, unsigned{header.start}, unsigned{header.end},
+                       unsigned{header.exec});
+}
+
 // Why the records make no image, for the line of the record refused; rom tells a
 // cartridge's ROM, mapped a MegaROM.
 reason image_reason(const image_refusal &refused, std::size_t line, bool rom, bool mapped) {
@@ -277,6 +299,8 @@ reason image_reason(const image_refusal &refused, std::size_t line, bool rom, bo
             : "a load image ends");
   case image_failure::written_twice:
     return written_twice_reason(line, refused.placement, mapped);
+  case image_failure::header_in_data:
+    return header_reason(refused.header, rom);
   case image_failure::no_data:
   case image_failure::none:
     break;
@@ -334,6 +358,8 @@ void put_image_first_line(const image_refusal &refused, std::FILE *messages) {
   switch (refused.status) {
   case image_failure::no_data:
     return put_message(messages, "This file holds no data.\n");
+  case image_failure::header_in_data:
+    return put_message(messages, "The data begin with a load image's header.\n");
   case image_failure::gap:
     std::snprintf(text, sizeof text,
                   "Gap or overlap at record address %04X (expected %04X); --place puts each "
