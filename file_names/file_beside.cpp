@@ -193,10 +193,17 @@ extern "C" void remove_and_end(int signal) {
   std::raise(signal);
 }
 
-const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+// The signals whose default action ends the process and that a user, a shell, a limit
+// or a job controller sends. The handlers are put in place only where a new file is
+// made, so an output that is a pipe, written to after its reader has gone, is ended by
+// SIGPIPE as any program is.
+const int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGALRM, SIGUSR1,
+                              SIGUSR2, SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF, SIGPIPE};
 
-// Once a process. A signal ignored when the program started (nohup's SIGHUP) stays
-// ignored.
+// Once a process, with signals held. Only a signal that has its default action gets the
+// handler: one ignored when the program started (nohup's SIGHUP) stays ignored, and one
+// that another handles keeps its handler. A signal that came while the handler was
+// briefly in place waits, and is then ignored or handled as before.
 void install_handlers() {
   static bool installed = false;
   if (installed)
@@ -208,7 +215,9 @@ void install_handlers() {
   sigfillset(&action.sa_mask);
   for (const int signal : ENDING_SIGNALS) {
     struct sigaction earlier {};
-    if (sigaction(signal, &action, &earlier) == 0 && earlier.sa_handler == SIG_IGN)
+    if (sigaction(signal, &action, &earlier) != 0)
+      continue;
+    if ((earlier.sa_flags & SA_SIGINFO) || earlier.sa_handler != SIG_DFL)
       sigaction(signal, &earlier, nullptr);
   }
 }
@@ -269,9 +278,9 @@ unsigned new_file_mode() {
 
 int make_file_beside(unsigned mode) {
   name_new_file();
-  install_handlers();
   sigset_t earlier;
   hold_signals(earlier);
+  install_handlers();
   const int fd = ::mkstemp(new_name);
   int error = errno;
   new_file_made = fd >= 0;

@@ -15,8 +15,10 @@ constexpr std::size_t FINAL_NAME_SIZE = 4096;
 const char *follow_links(const char *name);
 
 // Makes the new file beside the name follow_links gave last, with the permission bits
-// mode, and has SIGINT, SIGTERM, SIGHUP and SIGXFSZ remove it. Its descriptor, or -1 with
-// errno set when no file can be made in that folder.
+// mode, and has the signals that end a run remove it first: on POSIX systems SIGHUP,
+// SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGXFSZ, SIGXCPU, SIGVTALRM,
+// SIGPROF and SIGPIPE, each that has its default action; on Windows SIGINT and SIGTERM.
+// Its descriptor, or -1 with errno set when no file can be made in that folder.
 int make_file_beside(unsigned mode);
 
 // The permission bits a file made now gets: 0666 less the process's umask.
