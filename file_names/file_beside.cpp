@@ -114,7 +114,31 @@ extern "C" void remove_and_end(int signal) {
   std::raise(signal);
 }
 
+// Once a process. The C library turns a console's Ctrl-C into SIGINT and its Ctrl-Break
+// into SIGBREAK; the console's control handler covers those and its closing too.
+void install_handlers() {
+  static bool installed = false;
+  if (installed)
+    return;
+  installed = true;
+  std::signal(SIGINT, remove_and_end);
+  std::signal(SIGTERM, remove_and_end);
+  std::signal(SIGBREAK, remove_and_end);
+  SetConsoleCtrlHandler(remove_on_console_event, TRUE);
+}
+
 } // namespace
+
+// remove_on_console_event runs on a thread of its own while the run goes on, and the
+// system ends the process once the handlers have answered; a rename the run makes
+// meanwhile fails, the file being gone, or has put it in place before, when there is no
+// file left to remove.
+BOOL WINAPI remove_on_console_event(DWORD event) {
+  if (new_file_made &&
+      (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT))
+    DeleteFileW(wide_new_name);
+  return FALSE;
+}
 
 const char *follow_links(const char *name) {
   if (std::strlen(name) >= FINAL_NAME_SIZE) {
@@ -133,8 +157,7 @@ unsigned new_file_mode() {
 // its attributes readable, so that the same-file tests can look it up.
 int make_file_beside(unsigned) {
   name_new_file();
-  std::signal(SIGINT, remove_and_end);
-  std::signal(SIGTERM, remove_and_end);
+  install_handlers();
   using seed_bits = unsigned long long;
   // Never 0, which the shifts would keep at 0.
   seed_bits seed = (GetTickCount64() ^ (seed_bits{GetCurrentProcessId()} << 32)) | 1;
