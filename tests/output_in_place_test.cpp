@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,9 +66,11 @@ std::string appeared(const std::string &folder, const std::string &prefix) {
 }
 
 // pelmo with args started in dir, its standard streams on the null device but messages
-// and answers, where they are descriptors, on those.
+// and answers, where they are descriptors, on those; the signal ignored, where one is
+// given, as nohup or a shell's trap '' leaves it. It writes no core, which SIGQUIT,
+// SIGXCPU and SIGXFSZ would otherwise leave in the folder.
 pid_t start_in(const std::string &dir, const std::vector<std::string> &args, int messages = -1,
-               int answers = -1) {
+               int answers = -1, int ignored = 0) {
   auto words = wrapped_command(PELMO_PATH, args);
   const pid_t pid = fork();
   if (pid != 0)
@@ -80,6 +83,10 @@ pid_t start_in(const std::string &dir, const std::vector<std::string> &args, int
   dup2(null, 0);
   dup2(answers >= 0 ? answers : null, 1);
   dup2(messages >= 0 ? messages : null, 2);
+  const struct rlimit no_core {};
+  setrlimit(RLIMIT_CORE, &no_core);
+  if (ignored != 0)
+    signal(ignored, SIG_IGN);
   if (chdir(dir.c_str()) == 0)
     execvp(argv[0], argv.data());
   _exit(127);
@@ -89,11 +96,11 @@ pid_t start_in(const std::string &dir, const std::vector<std::string> &args, int
 // file beside the output once it has read the first data record, which is written
 // before this returns. The FIFO's writing end, or -1.
 int start_on_a_fifo(const std::string &dir, const std::string &output, pid_t &pid,
-                    int messages = -1) {
+                    int messages = -1, int ignored = 0) {
   pid = -1;
   if (mkfifo((dir + "/in.hex").c_str(), 0600) != 0)
     return -1;
-  pid = start_in(dir, {"in.hex", output}, messages);
+  pid = start_in(dir, {"in.hex", output}, messages, -1, ignored);
   const int feed = open((dir + "/in.hex").c_str(), O_WRONLY);
   const std::string first = record(0xC000, 0, "AB");
   if (feed >= 0 && write(feed, first.data(), first.size()) != static_cast<ssize_t>(first.size())) {
@@ -107,6 +114,7 @@ struct signal_case {
   const char *name;
   bool earlier_image;
   std::string output;
+  int signal = SIGTERM;
 };
 
 void PrintTo(const signal_case &test, std::ostream *out) {
@@ -116,9 +124,10 @@ void PrintTo(const signal_case &test, std::ostream *out) {
 class Signal : public ::testing::TestWithParam<signal_case> {};
 
 // The run has read its first data record, so it has made its new file, and waits for
-// more input: SIGTERM then ends it, and the new file goes with it. The new file is in
+// more input: the signal then ends it, and the new file goes with it. The new file is in
 // the output's folder, named "." and the output's base name, its first 96 bytes when it
-// is longer, "." and six letters.
+// is longer, "." and six letters. Each signal whose default action ends the process and
+// that a user, a shell, a limit or a job controller sends ends the run by that signal.
 TEST_P(Signal, EndingTheRunRemovesTheNewFile) {
   const auto &test = GetParam();
   temp_dir dir;
@@ -140,14 +149,14 @@ TEST_P(Signal, EndingTheRunRemovesTheNewFile) {
   ASSERT_GE(feed, 0);
   const std::string prefix = "." + base.substr(0, 96) + ".";
   const std::string made = appeared(folder, prefix);
-  kill(pid, SIGTERM);
+  kill(pid, test.signal);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   close(feed);
   ASSERT_NE(made, "") << "the run made no new file " << prefix
                       << "XXXXXX: " << folder_holds(folder);
   EXPECT_EQ(made.size(), prefix.size() + 6) << made;
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == test.signal) << "status " << status;
   EXPECT_EQ(folder_holds(folder), left);
   if (test.earlier_image) {
     EXPECT_EQ(read_file(dir.file(test.output)), GOOD);
@@ -159,7 +168,18 @@ INSTANTIATE_TEST_SUITE_P(OutputInPlace, Signal,
                                            signal_case{"without_an_output", false, "out.bin"},
                                            signal_case{"in_a_folder", true, "sub/out.bin"},
                                            signal_case{"with_a_long_base_name", false,
-                                                       std::string(200, 'n') + ".bin"}),
+                                                       std::string(200, 'n') + ".bin"},
+                                           signal_case{"by_SIGHUP", true, "out.bin", SIGHUP},
+                                           signal_case{"by_SIGINT", true, "out.bin", SIGINT},
+                                           signal_case{"by_SIGQUIT", true, "out.bin", SIGQUIT},
+                                           signal_case{"by_SIGALRM", true, "out.bin", SIGALRM},
+                                           signal_case{"by_SIGUSR1", true, "out.bin", SIGUSR1},
+                                           signal_case{"by_SIGUSR2", true, "out.bin", SIGUSR2},
+                                           signal_case{"by_SIGXFSZ", true, "out.bin", SIGXFSZ},
+                                           signal_case{"by_SIGXCPU", true, "out.bin", SIGXCPU},
+                                           signal_case{"by_SIGVTALRM", true, "out.bin", SIGVTALRM},
+                                           signal_case{"by_SIGPROF", true, "out.bin", SIGPROF},
+                                           signal_case{"by_SIGPIPE", true, "out.bin", SIGPIPE}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // While the run waits for the rest of its input, the test takes the output's name from
@@ -243,6 +263,53 @@ TEST(OutputInPlace, ASignalAfterTheImageIsInPlaceStillEndsTheRun) {
   EXPECT_TRUE(ended && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
   EXPECT_EQ(read_file(dir.file("out.bin")), SMALL_IMAGE);
   EXPECT_EQ(folder_holds(dir.path), "in.hex out.bin");
+}
+
+// A signal ignored when the run starts (nohup's SIGHUP, a shell's trap '' USR1) stays
+// ignored: sent while the run waits for the rest of its input, it does nothing, and the
+// run puts its image in place.
+TEST(OutputInPlace, ASignalIgnoredAtTheStartStaysIgnored) {
+  for (const int ignored : {SIGHUP, SIGUSR1, SIGPIPE}) {
+    temp_dir dir;
+    write_file(dir.file("out.bin"), GOOD);
+    pid_t pid = -1;
+    const int feed = start_on_a_fifo(dir.path, "out.bin", pid, -1, ignored);
+    ASSERT_GT(pid, 0) << strsignal(ignored);
+    ASSERT_GE(feed, 0) << strsignal(ignored);
+    // A reader of the test's own, so that feeding a run that has ended gives the test no
+    // SIGPIPE.
+    const int keep = open(dir.file("in.hex").c_str(), O_RDONLY | O_NONBLOCK);
+    const bool made = appeared(dir.path, ".out.bin.") != "";
+    kill(pid, ignored);
+    const bool fed = write(feed, END_RECORD.data(), END_RECORD.size()) ==
+                     static_cast<ssize_t>(END_RECORD.size());
+    close(feed);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid) << strsignal(ignored);
+    close(keep);
+    EXPECT_TRUE(made && fed && keep >= 0) << strsignal(ignored);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << strsignal(ignored) << ": status " << status;
+    EXPECT_EQ(read_file(dir.file("out.bin")), SMALL_IMAGE) << strsignal(ignored);
+    EXPECT_EQ(folder_holds(dir.path), "in.hex out.bin") << strsignal(ignored);
+  }
+}
+
+// An output that is a pipe no one reads ends the run by SIGPIPE, as it ends any program
+// that writes there; it has no new file beside it, and the run leaves none.
+TEST(OutputInPlace, APipeThatNoOneReadsEndsTheRunBySIGPIPE) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  int answers[2];
+  ASSERT_EQ(pipe(answers), 0);
+  close(answers[0]);
+  const pid_t pid = start_in(dir.path, {"in.hex", "-"}, -1, answers[1]);
+  close(answers[1]);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
+  EXPECT_EQ(folder_holds(dir.path), "in.hex");
 }
 
 // --- Permission bits, links, folders -------------------------------------------------
