@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                        std::string input;
                        for (unsigned address = 0; address < 0x10000; address += 16)
                          input += record(address, 0, std::string(16, 'Z'));
-                       return input;
+                       return input + END_RECORD;
                      }(),
                      {"-v"},
                      "out.bin: 0000-FFFF, 65536 bytes, run at 0000\n"},
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                        std::string input;
                        for (unsigned address = 0x10000; address > 0; address -= 16)
                          input += record(address - 16, 0, std::string(16, 'Z'));
-                       return input;
+                       return input + END_RECORD;
                      }(),
                      {"-pv"},
                      "out.bin: 0000-FFFF, 65536 bytes, run at 0000; 0 bytes of filler, which no "

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         converts("everything_after_the_end_is_ignored",
                  record(0, 0, "A") + END_RECORD + "junk\n\n" + record(1, 0, "B"), image(0, "A")),
         converts("lower_case_digits", ":02c0000041ab52\n:00000001ff\n", image(0xC000, "\x41\xAB")),
-        converts("lower_case_address_follows_on", ":02c0000041ab52\n:01c002000c31\n",
+        converts("lower_case_address_follows_on", ":02c0000041ab52\n:01c002000c31\n:00000001ff\n",
                  image(0xC000, "\x41\xAB\x0C")),
         converts("carriage_return_inside_a_later_record",
                  record(0, 0, "A") + ":010001004\r2BC\n" + END_RECORD, image(0, "AB")),
@@ -123,8 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
         not_intel_hex("record_line_of_1023_characters_then_a_newline",
                       record(0, 0, "A") + record_of_length(1, SIXTEEN, 1023) + END_RECORD,
                       std::nullopt, 2, REST_OF_A_LONG_LINE),
+        // The last line is the end record, a data record of count 0, read whole.
         converts("last_record_line_of_1023_characters_without_a_newline",
-                 record(0, 0, "A") + record_of_length(1, SIXTEEN, 1023, ""),
+                 record(0, 0, "A") + record(1, 0, SIXTEEN) + record_of_length(0x11, "", 1023, ""),
                  image(0, "A" + SIXTEEN)),
         not_intel_hex("record_line_of_1024_characters",
                       record(0, 0, "A") + record_of_length(1, SIXTEEN, 1024) + END_RECORD,
@@ -317,13 +318,13 @@ std::string records_filling(std::size_t size, std::string &data) {
 constexpr std::size_t BLOCK = 65536;
 
 conversion_case last_read_returns_one_byte() {
-  // The last line, of 13 characters, has no newline: its last checksum digit is byte
-  // 65,536, which the last read returns alone.
+  // The last line, the end record of 11 characters, has no newline: its last checksum
+  // digit is byte 65,536, which the last read returns alone.
   std::string data;
-  std::string input = records_filling(BLOCK + 1 - 13, data);
-  std::string last = record(static_cast<unsigned>(data.size()), 0, "\x41");
+  std::string input = records_filling(BLOCK + 1 - 11, data);
+  std::string last = END_RECORD;
   last.pop_back();
-  return converts("last_read_returns_one_byte", input + last, image(0, data + "\x41"));
+  return converts("last_read_returns_one_byte", input + last, image(0, data));
 }
 
 conversion_case eof_mark_then_more_than_a_block() {

@@ -2,7 +2,6 @@
 // lines with their checksums, and the load images they must give.
 #include "test_data.h"
 
-const std::string END_RECORD = ":00000001FF\n";
 const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
 const std::string USAGE = "PELMO for MS-DOS By Quendal\nUsage:PELMO HEX_File Output_File\n"
                           "Try 'pelmo --help' for more information.\n";

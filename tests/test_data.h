@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <string>
 
+// The end record, ending in LF. Inline, so that each test file's constants built from
+// it find it made: another file's constant may be made before or after theirs.
+inline const std::string END_RECORD = ":00000001FF\n";
+
 // The texts and records that many tests share.
-extern const std::string END_RECORD;    // the end record, ending in LF
 extern const std::string NOT_INTEL_HEX; // the first line of a refused line's message
 extern const std::string USAGE;         // the usage text, for fewer than two names
 

@@ -169,7 +169,7 @@ compare checksum_error "printf ':0100000041BF\r\n:00000001FF\r\n' > in.hex" in.h
 compare no_check "printf ':0100000041BF\r\n:00000001FF\r\n' > in.hex" -n in.hex out.bin
 compare record_type_06 "printf ':0100000641B8\n' > in.hex" in.hex out.bin
 compare beyond_ffff "printf ':020000021000EC\n:0100000041BE\n' > in.hex" in.hex out.bin
-compare byte_order_mark "printf '\357\273\277:0100000041BE\r\n' > in.hex" in.hex out.bin
+compare byte_order_mark "printf '\357\273\277:0100000041BE\r\n:00000001FF\r\n' > in.hex" in.hex out.bin
 compare cas_from_the_name "cp '$root/examples/hello.hex' in.hex" in.hex Hello.CAS
 compare wav_from_the_name_at_2400 "cp '$root/examples/hello.hex' in.hex" --baud 2400 in.hex hello.wav
 compare format_against_the_name "cp '$root/examples/hello.hex' in.hex" -f wav in.hex hello.cas
