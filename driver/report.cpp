@@ -247,6 +247,11 @@ reason input_reason(const input_refusal &refused, std::size_t line) {
     return where_and_why(line, "%s",
                          "the input ends after this line, and its records are all address "
                          "records, without data");
+  case input_failure::no_end_record:
+    return where_and_why(line, "%s",
+                         "the input ends after this line without an end record (a record of "
+                         "count 0, such as :00000001FF); the file may have been cut short; "
+                         "--no-check takes the file as it is");
   case input_failure::checksum:
     return where_and_why(line,
                          "the record's checksum is %02X, where its bytes ask for %02X; "
@@ -340,6 +345,9 @@ void put_input_failure(const outcome &result, const command_line &line, std::FIL
   case input_failure::not_intel_hex:
   case input_failure::no_record:
     put_message(messages, "This file isn't intel hex file.\n");
+    break;
+  case input_failure::no_end_record:
+    put_message(messages, "The input ends before its end record.\n");
     break;
   case input_failure::checksum:
     put_message(messages, "Checksum error.\n");

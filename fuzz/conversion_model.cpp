@@ -285,17 +285,28 @@ line_step take_line(const model_line &piece, bool checked, bool started, model_r
   return take_other(text, type, checked, started, read, std::move(record));
 }
 
+// The records up to the end of the data. When checked, the record read last before the
+// end of the input must be one of count 0 (a later one ends the data before, so only a
+// first record that nothing follows is one): an input that ends after another, as a
+// file cut short at a line's end does, is refused.
 model_records read_records(const std::uint8_t *data, std::size_t size, bool checked) {
   model_records read;
   bool started = false;
+  bool last_of_count_0 = false;
   for (const model_line &piece : model_lines(data, size, LINE_BUFFER_SIZE)) {
     read.end_line = piece.number;
     const line_step step = take_line(piece, checked, started, read);
     if (step == line_step::refused || step == line_step::end)
       return read;
     started = started || step == line_step::record;
+    last_of_count_0 = step == line_step::record && read.records.back().count == 0;
   }
-  if (!started)
+  if (checked && read.end_line != 0 && !last_of_count_0)
+    read.stop = refusal{"The input ends before its end record.\n", read.end_line,
+                        "the input ends after this line without an end record (a record of "
+                        "count 0, such as :00000001FF); the file may have been cut short; "
+                        "--no-check takes the file as it is"};
+  else if (!started)
     read.stop = refusal{NOT_INTEL_HEX, read.end_line,
                         read.end_line ? "the input ends after this line, and its records are "
                                         "all address records, without data"

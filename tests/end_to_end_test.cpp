@@ -44,6 +44,11 @@ conversion_case not_intel_hex(const char *name, std::string input,
           line, std::move(reason)};
 }
 
+// An input whose records end before a record of count 0, after line.
+conversion_case no_end_record(const char *name, std::string input, unsigned line) {
+  return {name, std::move(input), std::nullopt, 1, ENDS_BEFORE_ITS_END_RECORD, line, NO_END_RECORD};
+}
+
 // A record that does not start where the bytes before it end.
 conversion_case gap(const char *name, std::string input, std::optional<std::string> output_left,
                     unsigned record_address, unsigned expected_address, unsigned line) {
@@ -88,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         converts("two_bytes_at_zero", ":0200000041427B\n:00000001FF\n",
                  "\xFE\x00\x00\x01\x00\x00\x00\x41\x42"s),
-        converts("sixteen_bytes_at_c000_without_end_record", record(0xC000, 0, SIXTEEN),
-                 "\xFE\x00\xC0\x0F\xC0\x00\xC0"s + SIXTEEN),
+        no_end_record("sixteen_bytes_at_c000_without_end_record", record(0xC000, 0, SIXTEEN), 1),
         converts("records_that_follow_on",
                  record(0x0100, 0, SIXTEEN) + record(0x0110, 0, SIXTEEN) + END_RECORD,
                  image(0x0100, SIXTEEN + SIXTEEN)),
@@ -103,8 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         converts("cr_lf_line_ends", ":0200000041427B\r\n:00000001FF\r\n", image(0, "AB")),
         converts("eof_mark_after_the_end_record", ":0200000041427B\n:00000001FF\n\x1a",
                  image(0, "AB")),
-        converts("eof_mark_in_the_middle_ends_the_input",
-                 record(0, 0, "A") + "\x1a" + record(1, 0, "B") + END_RECORD, image(0, "A")),
+        // Nothing after the mark is read, the end record there included.
+        no_end_record("eof_mark_in_the_middle_ends_the_input",
+                      record(0, 0, "A") + "\x1a" + record(1, 0, "B") + END_RECORD, 1),
         converts("everything_after_the_end_is_ignored",
                  record(0, 0, "A") + END_RECORD + "junk\n\n" + record(1, 0, "B"), image(0, "A")),
         converts("lower_case_digits", ":02c0000041ab52\n:00000001ff\n", image(0xC000, "\x41\xAB")),
@@ -186,8 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       INPUT_ENDS_BEFORE_A_RECORD),
         not_intel_hex("eof_mark_first", "\x1a" + END_RECORD, std::nullopt, 0,
                       INPUT_ENDS_BEFORE_A_RECORD),
-        not_intel_hex("address_records_only", ":020000040000FA\n:04000003000000C039\n",
-                      std::nullopt, 2, ADDRESS_RECORDS_ONLY),
+        no_end_record("address_records_only", ":020000040000FA\n:04000003000000C039\n", 2),
         not_intel_hex("line_one_character_short_of_its_fields", ":02000000414\n", std::nullopt, 1,
                       cut_short(2, 13, 12)),
         not_intel_hex("first_line_too_short_for_an_address", ":02C0\n" + END_RECORD, std::nullopt,
@@ -330,10 +334,11 @@ conversion_case last_read_returns_one_byte() {
 conversion_case eof_mark_then_more_than_a_block() {
   std::string data;
   std::string input = records_filling(1000, data);
-  const std::string kept = data;
+  // The input ends at the mark: after the last line before it, without the end record.
+  const auto lines = static_cast<unsigned>(std::count(input.begin(), input.end(), '\n'));
   input += "\x1a";
   input += records_filling(2 * BLOCK, data) + END_RECORD;
-  return converts("eof_mark_then_more_than_a_block", input, image(0, kept));
+  return no_end_record("eof_mark_then_more_than_a_block", input, lines);
 }
 
 conversion_case long_line_across_the_edge() {

@@ -264,9 +264,10 @@ INSTANTIATE_TEST_SUITE_P(
                      EMPTY_LINE},
         failure_case{
             "empty_file", "", {}, NOT_INTEL_HEX, 0, "the input ends before its first record line"},
+        // Under --no-check, which takes an input without its end record.
         failure_case{"address_records_only",
                      ":020000040000FA\n:04000003000000C039\n:020000020000FC\n",
-                     {},
+                     {"--no-check"},
                      NOT_INTEL_HEX,
                      3,
                      "the input ends after this line, and its records are all address records, "

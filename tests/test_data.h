@@ -8,6 +8,12 @@
 // The end record, ending in LF. Inline, so that each test file's constants built from
 // it find it made: another file's constant may be made before or after theirs.
 inline const std::string END_RECORD = ":00000001FF\n";
+// The first line and the reason of the refusal of an input that ends before its end
+// record, as a file cut short does.
+inline const std::string ENDS_BEFORE_ITS_END_RECORD = "The input ends before its end record.\n";
+inline const std::string NO_END_RECORD =
+    "the input ends after this line without an end record (a record of count 0, such as "
+    ":00000001FF); the file may have been cut short; --no-check takes the file as it is";
 
 // The texts and records that many tests share.
 extern const std::string NOT_INTEL_HEX; // the first line of a refused line's message
