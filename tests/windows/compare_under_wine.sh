@@ -131,6 +131,9 @@ compare output_is_a_symbolic_link_to_the_input \
 compare empty_input ": > in.hex" in.hex out.bin
 compare empty_input_placed ": > in.hex" -p in.hex out.bin
 compare lone_end_record "printf ':00000001FF\r\n' > in.hex" in.hex out.bin
+compare cut_before_its_end_record "head -n 3 '$root/examples/hello.hex' > in.hex" in.hex out.bin
+compare cut_before_its_end_record_unchecked "head -n 3 '$root/examples/hello.hex' > in.hex" \
+  --no-check in.hex out.bin
 compare lines_ending_in_cr_alone "printf ':0200000041427B\r:00000001FF\r' > in.hex" \
   in.hex out.bin
 
