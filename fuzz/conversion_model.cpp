@@ -404,11 +404,17 @@ std::optional<refusal> written_twice(const placed_memory &memory, const model_re
   for (unsigned k = 0; k < record.count && first + k < ADDRESS_LIMIT; ++k) {
     const placed_byte &earlier = memory.bytes[first + k];
     const auto byte = static_cast<unsigned char>(record.bytes[k]);
-    if (is_placed(memory, first + k) && earlier.byte != byte)
-      return refusal{printed("Address %04llX is written twice with different bytes.\n", first + k),
-                     record.line,
-                     printed("this record writes %02X at %04llX, where line %zu wrote %02X",
-                             unsigned{byte}, first + k, earlier.line, unsigned{earlier.byte})};
+    if (!is_placed(memory, first + k) || earlier.byte == byte)
+      continue;
+    // An earlier piece of the same long line is no earlier line to name.
+    const std::string why =
+        earlier.line < record.line
+            ? printed("this record writes %02X at %04llX, where line %zu wrote %02X",
+                      unsigned{byte}, first + k, earlier.line, unsigned{earlier.byte})
+            : printed("this record writes %02X at %04llX, over the %02X an earlier record wrote",
+                      unsigned{byte}, first + k, unsigned{earlier.byte});
+    return refusal{printed("Address %04llX is written twice with different bytes.\n", first + k),
+                   record.line, why};
   }
   return std::nullopt;
 }
