@@ -70,30 +70,43 @@ bool is_terminal(int fd) {
 #endif
 }
 
-// Why an output opened where it is cannot take an image: a terminal, which would show
-// the binary, or a file open for appending, where the image would follow other bytes.
-file_failure unfit_output(int fd) {
+// Whether an output opened where it is can take an image: not a terminal, which would
+// show the binary, nor a file open for appending, where the image would follow other
+// bytes. False, with the refusal filled in, when it cannot.
+bool fit_output(int fd, file_refusal &refused) {
   if (is_terminal(fd))
-    return file_failure::output_terminal;
+    return refuse(refused, file_failure::output_terminal);
 #if !defined(_WIN32)
   // fd was opened just now: F_GETFL, which fails only on a descriptor that is not open,
   // gives its flags.
   if (fcntl(fd, F_GETFL) & O_APPEND)
-    return file_failure::output_appending;
+    return refuse(refused, file_failure::output_appending);
 #endif
-  return file_failure::none;
+  return true;
 }
 
-// An output that is written where it is: the standard output, a device, a FIFO.
-bool open_where_it_is(output_file &output, const char *path, file_refusal &refused) {
-  if (!open_output(output, path))
-    return refuse(refused, file_failure::output_open, errno);
-  const file_failure unfit = unfit_output(output.fd);
-  if (unfit == file_failure::none)
+// The output just opened where it is, kept when it can take an image, else closed.
+bool keep_if_fit(output_file &output, file_refusal &refused) {
+  if (fit_output(output.fd, refused))
     return true;
   ::close(output.fd);
   output.fd = -1;
-  return refuse(refused, unfit);
+  return false;
+}
+
+// An output that is written where it is: a device, a FIFO, a socket.
+bool open_where_it_is(output_file &output, const char *path, file_refusal &refused) {
+  if (!open_output(output, path))
+    return refuse(refused, file_failure::output_open, errno);
+  return keep_if_fit(output, refused);
+}
+
+// An output that a descriptor already open stands for, written where it is: the
+// standard output, /dev/fd/N.
+bool open_descriptor(output_file &output, int descriptor, file_refusal &refused) {
+  if (!start_output(output, copy_descriptor(descriptor), false))
+    return refuse(refused, file_failure::output_open, errno);
+  return keep_if_fit(output, refused);
 }
 
 // The first bytes of a plain file, opened for writing too (but not truncated), as the
@@ -139,17 +152,22 @@ bool open_output(output_file &output, const char *path) {
 
 bool open_output_file(output_file &output, const output_request &request, file_refusal &refused) {
   output.fd = -1;
-  if (names_standard_output(request.name))
-    return open_where_it_is(output, "-", refused);
+  const int descriptor = output_descriptor(request.name);
+  if (descriptor >= 0)
+    return open_descriptor(output, descriptor, refused);
+  // What the name leads to, as the system follows its links: a link of /dev/fd to a
+  // pipe holds "pipe:[N]", no name to follow. A name that leads to no plain file is
+  // opened as it is given.
+  unsigned mode = 0;
+  const name_kind kind = kind_of_name(request.name, mode);
+  const int error = errno;
+  if (kind == name_kind::other)
+    return open_where_it_is(output, request.name, refused);
   const char *path = follow_links(request.name);
   if (!path)
     return refuse(refused, file_failure::output_open, errno);
-  unsigned mode = 0;
-  const name_kind kind = kind_of_name(path, mode);
-  if (kind == name_kind::other)
-    return open_where_it_is(output, path, refused);
-  if (kind == name_kind::none && errno != ENOENT)
-    return refuse(refused, file_failure::output_open, errno);
+  if (kind == name_kind::none && error != ENOENT)
+    return refuse(refused, file_failure::output_open, error);
   if (kind == name_kind::plain && !may_replace(path, request, refused))
     return false;
   const int fd = make_file_beside(kind == name_kind::plain ? mode : new_file_mode());
@@ -161,14 +179,14 @@ bool on_standard_output(const output_file &output, const char *name) {
 }
 
 bool output_takes_whole_image(const char *name) {
+  const int descriptor = output_descriptor(name);
 #if defined(_WIN32)
   struct _stat64 info {};
-  if (!names_standard_output(name))
-    return false;
-  return ::_fstat64(1, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFIFO;
+  return descriptor >= 0 && ::_fstat64(descriptor, &info) == 0 &&
+         (info.st_mode & _S_IFMT) == _S_IFIFO;
 #else
   struct stat info {};
-  const int found = names_standard_output(name) ? ::fstat(1, &info) : ::stat(name, &info);
+  const int found = descriptor >= 0 ? ::fstat(descriptor, &info) : ::stat(name, &info);
   return found == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
 #endif
 }

@@ -52,12 +52,14 @@ struct output_request {
 // errno set, when it cannot.
 bool open_output(output_file &output, const char *path);
 
-// Opens the output the request names. A plain file, or a name of none yet, is written
-// beside its name (its links followed), keeping its permission bits; it must be empty
-// or pelmo's, unless forced, and never Intel HEX text unless forced. Anything else is
-// written where it is. The standard output ("-", /dev/stdout) must be neither open for
-// appending nor a terminal, nor must a named device be a terminal. False, with the
-// refusal filled in, when the output is refused or cannot be opened.
+// Opens the output the request names. A name of a descriptor ("-", /dev/stdout,
+// /dev/fd/N) is a copy of that descriptor, written where it stands. A plain file named
+// by its path, or a name of none yet, is written beside its name (its links followed),
+// keeping its permission bits; it must be empty or pelmo's, unless forced, and never
+// Intel HEX text unless forced. Anything else is written where it is. An output written
+// where it is must not be a terminal, nor a file open for appending, where the image
+// would follow other bytes. False, with the refusal filled in, when the output is
+// refused or cannot be opened.
 bool open_output_file(output_file &output, const output_request &request, file_refusal &refused);
 
 // Whether the output, open under the name given, is the standard output, which
