@@ -70,13 +70,34 @@ bool is_terminal(int fd) {
 #endif
 }
 
+#if defined(_WIN32)
+// The bytes that a file on the output already holds, or its offset where that lies
+// further: 0 for an output that is no file. A shell's >> leaves no mark on a Windows
+// handle: cmd's puts the offset at the file's end, and wine's, from a POSIX shell, keeps
+// it at 0 and has each write appended.
+std::uint64_t bytes_held(int fd) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  LARGE_INTEGER size{};
+  LARGE_INTEGER offset{};
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) ||
+      !SetFilePointerEx(handle, LARGE_INTEGER{}, &offset, FILE_CURRENT))
+    return 0;
+  return static_cast<std::uint64_t>(std::max(size.QuadPart, offset.QuadPart));
+}
+#endif
+
 // Whether an output opened where it is can take an image: not a terminal, which would
-// show the binary, nor a file open for appending, where the image would follow other
-// bytes. False, with the refusal filled in, when it cannot.
+// show the binary, nor a file where the image would follow other bytes: on POSIX systems
+// one open for appending, on Windows one that holds bytes. False, with the refusal
+// filled in, when it cannot.
 bool fit_output(int fd, file_refusal &refused) {
   if (is_terminal(fd))
     return refuse(refused, file_failure::output_terminal);
-#if !defined(_WIN32)
+#if defined(_WIN32)
+  refused.held = bytes_held(fd);
+  if (refused.held > 0)
+    return refuse(refused, file_failure::output_holds_bytes);
+#else
   // fd was opened just now: F_GETFL, which fails only on a descriptor that is not open,
   // gives its flags.
   if (fcntl(fd, F_GETFL) & O_APPEND)
@@ -181,9 +202,13 @@ bool on_standard_output(const output_file &output, const char *name) {
 bool output_takes_whole_image(const char *name) {
   const int descriptor = output_descriptor(name);
 #if defined(_WIN32)
-  struct _stat64 info {};
-  return descriptor >= 0 && ::_fstat64(descriptor, &info) == 0 &&
-         (info.st_mode & _S_IFMT) == _S_IFIFO;
+  // A standard output that is a file takes it whole too: a shell's >> leaves no mark on
+  // its handle, and where wine's appends every write, the step back to the end address
+  // would write after the image.
+  if (descriptor < 0)
+    return false;
+  const DWORD type = GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
+  return type == FILE_TYPE_PIPE || type == FILE_TYPE_DISK;
 #else
   struct stat info {};
   const int found = descriptor >= 0 ? ::fstat(descriptor, &info) : ::stat(name, &info);
