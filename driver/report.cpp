@@ -180,6 +180,10 @@ reason output_reason(const file_refusal &refused) {
     return where_and_why(0, "%s",
                          "the output is open for appending, as a shell's >> opens it, and the "
                          "image would follow what the file holds");
+  case file_failure::output_holds_bytes:
+    return where_and_why(
+        0, "the output already holds %" PRIu64 " byte%s, and the image would follow %s",
+        refused.held, refused.held == 1 ? "" : "s", refused.held == 1 ? "it" : "them");
   case file_failure::output_terminal:
     return where_and_why(0, "%s",
                          "the output is a terminal, and the image is binary; give a file or a "
@@ -325,6 +329,7 @@ void put_file_failure(const file_refusal &refused, const command_line &line, std
   case file_failure::output_holds_hex:
   case file_failure::output_not_own:
   case file_failure::output_appending:
+  case file_failure::output_holds_bytes:
   case file_failure::output_terminal:
   case file_failure::same_file:
     put_message(messages, "Can't open output file ", line.output_name, " .\n");

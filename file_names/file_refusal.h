@@ -3,20 +3,25 @@
 // into it failed; with the system's errno.
 #pragma once
 
+#include <cstdint>
+
 enum class file_failure {
   none,
   input_open,
   output_open,
-  output_holds_hex, // the output is a file of Intel HEX text, perhaps an input
-  output_not_own,   // the output is a file that holds neither image nor tape of pelmo's
-  output_appending, // the output is open for appending, as a shell's >> opens it
-  output_terminal,  // the output is a terminal
-  same_file,        // the output names the input file itself
+  output_holds_hex,   // the output is a file of Intel HEX text, perhaps an input
+  output_not_own,     // the output is a file that holds neither image nor tape of pelmo's
+  output_appending,   // the output is open for appending, as a shell's >> opens it
+  output_holds_bytes, // Windows: the standard output is a file that already holds bytes
+  output_terminal,    // the output is a terminal
+  same_file,          // the output names the input file itself
   write_error,
   seek_error // the output cannot go back to its end address
 };
 
+// `held`: the bytes the output already holds, for output_holds_bytes.
 struct file_refusal {
   file_failure status = file_failure::none;
   int error = 0;
+  std::uint64_t held = 0;
 };

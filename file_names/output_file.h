@@ -62,12 +62,14 @@ struct output_request {
 // errno set, when it cannot.
 bool open_output(output_file &output, const char *path);
 
-// Opens the output the request names. A plain file, or a name of none yet, is written
-// beside its name (its links followed), keeping its permission bits; it must be empty
-// or pelmo's, unless forced, and never Intel HEX text unless forced. Anything else is
-// written where it is. The standard output ("-", /dev/stdout) must be neither open for
-// appending nor a terminal, nor must a named device be a terminal. False, with the
-// refusal filled in, when the output is refused or cannot be opened.
+// Opens the output the request names. A name of a descriptor ("-", /dev/stdout,
+// /dev/fd/N) is a copy of that descriptor, written where it stands. A plain file named
+// by its path, or a name of none yet, is written beside its name (its links followed),
+// keeping its permission bits; it must be empty or pelmo's, unless forced, and never
+// Intel HEX text unless forced. Anything else is written where it is. An output written
+// where it is must not be a terminal, nor a file the image would follow other bytes
+// in: open for appending, or on Windows holding bytes. False, with the refusal filled
+// in, when the output is refused or cannot be opened.
 bool open_output_file(output_file &output, const output_request &request, file_refusal &refused);
 
 // Whether the output, open under the name given, is the standard output, which
@@ -76,7 +78,7 @@ bool open_output_file(output_file &output, const output_request &request, file_r
 bool on_standard_output(const output_file &output, const char *name);
 
 // Whether the output named is a pipe, a FIFO or a socket, which cannot go back and so
-// takes the image whole.
+// takes the image whole; on Windows, a standard output that is a file too.
 bool output_takes_whole_image(const char *name);
 
 // Whether the output can go back to the start of the image once the data is written:

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -916,6 +917,116 @@ TEST(OutputStreams, AppendingIsRefusedInEveryMode) {
   }
 }
 
+// The image that pelmo writes in a mode, from in.hex into a plain file in dir.
+std::string image_in_mode(const std::string &dir, const std::vector<std::string> &mode) {
+  std::vector<std::string> args = mode;
+  args.insert(args.end(), {"in.hex", "named.out"});
+  if (run_program(PELMO_PATH, args, dir).status != 0)
+    return "no image";
+  return read_file(dir + "/named.out");
+}
+
+// An output that names an open descriptor, /dev/fd/N, /proc/self/fd/N or /dev/stdout, is
+// that descriptor, written where it is as "-" is: a pipe takes the image whole, a file
+// takes it where the descriptor stands, after what a script wrote through it, and one
+// open for appending is refused. A FIFO named by its path takes the image whole too.
+struct descriptor_case {
+  const char *name;
+  // Run by sh in the test's folder, the program's words and the mode's as "$@"; it
+  // leaves the program's status in "status" and the output in "got".
+  std::string script;
+  std::string before;  // what "got" holds before the image, or all it holds after a refusal
+  std::string message; // "" for a run that succeeds
+  bool needs_proc = false;
+};
+
+void PrintTo(const descriptor_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class OutputByDescriptor : public ::testing::TestWithParam<descriptor_case> {};
+
+TEST_P(OutputByDescriptor, IsWrittenWhereTheDescriptorIs) {
+  const auto &test = GetParam();
+  if (test.needs_proc && !file_exists("/proc/self/fd"))
+    GTEST_SKIP() << "this system has no /proc/self/fd";
+  for (const auto &mode : EVERY_MODE) {
+    temp_dir dir;
+    write_file(dir.file("in.hex"), SMALL_HEX);
+    std::vector<std::string> words = shell(test.script);
+    words.insert(words.end(), mode.begin(), mode.end());
+    const auto result = run_command(words, dir.path);
+    EXPECT_EQ(result.err, test.message) << joined(mode);
+    EXPECT_EQ(read_file(dir.file("status")), test.message.empty() ? "0\n" : "1\n") << joined(mode);
+    const std::string image = test.message.empty() ? image_in_mode(dir.path, mode) : "";
+    EXPECT_EQ(read_file(dir.file("got")), test.before + image) << joined(mode);
+  }
+}
+
+const std::string APPENDING_REASON = ": the output is open for appending, as a shell's >> opens "
+                                     "it, and the image would follow what the file holds.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputStreams, OutputByDescriptor,
+    ::testing::Values(
+        descriptor_case{"dev_fd_1_a_pipe",
+                        "{ \"$@\" in.hex /dev/fd/1; echo $? >status; } | cat >got", "", ""},
+        descriptor_case{"proc_self_fd_1_a_pipe",
+                        "{ \"$@\" in.hex /proc/self/fd/1; echo $? >status; } | cat >got", "", "",
+                        true},
+        descriptor_case{"dev_stdout_a_pipe",
+                        "{ \"$@\" in.hex /dev/stdout; echo $? >status; } | cat >got", "", ""},
+        // As bash's >(cat >got) gives it: a pipe on a descriptor of its own, the
+        // standard output elsewhere.
+        descriptor_case{"dev_fd_5_a_pipe_beside_the_standard_output",
+                        "{ \"$@\" in.hex /dev/fd/5 5>&1 >/dev/null; echo $? >status; } | cat >got",
+                        "", ""},
+        // The link's text, "/dev/fd/5", leads to a link whose text, "pipe:[N]", is no name.
+        descriptor_case{"link_to_a_pipes_descriptor",
+                        "ln -s /dev/fd/5 link && { \"$@\" in.hex link 5>&1 >/dev/null; echo $? "
+                        ">status; } | cat >got",
+                        "", ""},
+        descriptor_case{"fifo_by_its_name",
+                        "mkfifo fifo && { cat fifo >got & \"$@\" in.hex fifo; echo $? >status; "
+                        "wait; }",
+                        "", ""},
+        descriptor_case{"dev_fd_5_a_file", "\"$@\" in.hex /dev/fd/5 5>got; echo $? >status", "",
+                        ""},
+        descriptor_case{"dev_fd_5_a_file_after_other_bytes",
+                        "exec 5>got; printf XYZ >&5; \"$@\" in.hex /dev/fd/5; echo $? >status",
+                        "XYZ", ""},
+        descriptor_case{"standard_output_a_file_after_other_bytes",
+                        "{ printf XYZ; \"$@\" in.hex -; echo $? >status; } >got", "XYZ", ""},
+        descriptor_case{"dev_fd_5_open_for_appending",
+                        "printf XYZ >got; \"$@\" in.hex /dev/fd/5 5>>got; echo $? >status", "XYZ",
+                        "Can't open output file /dev/fd/5 .\n/dev/fd/5" + APPENDING_REASON},
+        descriptor_case{
+            "dev_fd_5_not_open", ": >got; \"$@\" in.hex /dev/fd/5 5>&-; echo $? >status", "",
+            "Can't open output file /dev/fd/5 .\n/dev/fd/5: " + std::string(strerror(EBADF)) +
+                ".\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A socket on a descriptor, as a service manager gives one, is no file to go back into:
+// it takes the image whole, in the default mode too.
+TEST(OutputStreams, ASocketByItsDescriptorTakesTheImageWhole) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  const pid_t pid = start_in(dir.path, {"in.hex", "/dev/fd/1"}, -1, ends[1]);
+  close(ends[1]);
+  ASSERT_GT(pid, 0);
+  std::string got;
+  char block[4096];
+  for (ssize_t read_now; (read_now = read(ends[0], block, sizeof block)) > 0;)
+    got.append(block, static_cast<std::size_t>(read_now));
+  close(ends[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(got, SMALL_IMAGE);
+}
+
 // A terminal of the test's own: the far end of a pseudo-terminal, open while it lives.
 struct pseudo_terminal {
   int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -940,12 +1051,22 @@ TEST(OutputStreams, ATerminalIsRefusedInEveryMode) {
   write_file(dir.file("in.hex"), SMALL_HEX);
   const std::string reason = ": the output is a terminal, and the image is binary; give a file "
                              "or a pipe.\n";
-  for (const auto &mode : EVERY_MODE) {
-    const auto result = run_command(shell("\"$@\" " + joined(mode) + "in.hex - >\"$TTY\""),
-                                    dir.path, {"TTY=" + terminal.name});
-    EXPECT_EQ(result.status, 1) << joined(mode);
-    EXPECT_EQ(result.err, "Can't open output file - .\n-" + reason) << joined(mode);
-  }
+  const auto refused = [&reason](const std::string &output) {
+    return "Can't open output file " + output + " .\n" + output + reason;
+  };
+  // The terminal as the standard output, and by the name of a descriptor open on it: the
+  // output's name, and the words that give the run its terminal.
+  const std::pair<std::string, std::string> outputs[] = {{"-", "- >\"$TTY\""},
+                                                         {"/dev/stdout", "/dev/stdout >\"$TTY\""},
+                                                         {"/dev/fd/1", "/dev/fd/1 >\"$TTY\""},
+                                                         {"/dev/fd/5", "/dev/fd/5 5>\"$TTY\""}};
+  for (const auto &mode : EVERY_MODE)
+    for (const auto &[output, words] : outputs) {
+      const auto result = run_command(shell("\"$@\" " + joined(mode) + "in.hex " + words), dir.path,
+                                      {"TTY=" + terminal.name});
+      EXPECT_EQ(result.status, 1) << joined(mode) << output;
+      EXPECT_EQ(result.err, refused(output)) << joined(mode) << output;
+    }
   const auto by_name = run_program(PELMO_PATH, {"-p", "in.hex", terminal.name}, dir.path);
   EXPECT_EQ(by_name.err,
             "Can't open output file " + terminal.name + " .\n" + terminal.name + reason);

@@ -367,6 +367,74 @@ TEST(PlaceOutputToAPipe, TakesTheImage) {
   EXPECT_EQ(read_file(dir.file("out.bin")), image(0x4000, "ABC"));
 }
 
+// The line named as the first writer of a byte written twice is counted from where the
+// input began: a standard input that a shell has read a line of before the run is read
+// again from there, not from the file's first byte, whose line wrote the same address.
+struct input_start_case {
+  const char *name;
+  std::vector<std::string> options;
+  std::string skipped; // the line the shell reads before the run
+  std::string records; // the run's input, from where the shell left it
+  std::string message;
+};
+
+void PrintTo(const input_start_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class InputStart : public ::testing::TestWithParam<input_start_case> {};
+
+TEST_P(InputStart, CountsTheEarlierLineFromThere) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), test.skipped + test.records);
+  write_file(dir.file("rest.hex"), test.records);
+  const auto pelmo = wrapped_command(PELMO_PATH, test.options);
+  for (const auto &[input, script] :
+       {std::pair{"rest.hex", "\"$@\" - out.bin <rest.hex"},
+        {"in.hex after a line read", "{ read -r skip; \"$@\" - out.bin; } <in.hex"}}) {
+    std::vector<std::string> words = {"sh", "-c", script, "sh"};
+    words.insert(words.end(), pelmo.begin(), pelmo.end());
+    const auto result = run_command(words, dir.path);
+    EXPECT_EQ(result.status, 1) << input;
+    EXPECT_EQ(result.err, test.message) << input;
+    EXPECT_FALSE(file_exists(dir.file("out.bin"))) << input;
+  }
+}
+
+// A ROM's header, as a cartridge begins: AB and an init address, then zeros.
+std::string rom_header(unsigned init) {
+  return "AB" + std::string{static_cast<char>(init & 0xFF), static_cast<char>(init >> 8)} +
+         std::string(12, '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Place, InputStart,
+    ::testing::Values(
+        input_start_case{"placed",
+                         {"--place"},
+                         record(0xC001, 0, "Z"),
+                         record(0xC000, 0, "A") + record(0xC001, 0, "B") + record(0xC001, 0, "C") +
+                             END_RECORD,
+                         "Address C001 is written twice with different bytes.\n-:3: this record "
+                         "writes 43 at C001, where line 2 wrote 42.\n"},
+        input_start_case{"rom",
+                         {"-f", "rom"},
+                         record(0x4021, 0, "Z"),
+                         record(0x4000, 0, rom_header(0x4010)) + record(0x4020, 0, "AB") +
+                             record(0x4021, 0, "C") + END_RECORD,
+                         "Address 4021 is written twice with different bytes.\n-:3: this record "
+                         "writes 43 at 4021, where line 2 wrote 42.\n"},
+        input_start_case{"megarom",
+                         {"--mapper", "ascii8"},
+                         record(0x6001, 0, "Z"),
+                         record(0x4000, 0, rom_header(0x4010)) + record(0x6000, 0, "AB") +
+                             base_record(4, 1) + record(0x6001, 0, "C") + END_RECORD,
+                         "Address 16001 is written twice with different bytes.\n-:4: this "
+                         "record writes 43 at 16001, offset 2001 in the ROM, where line 2 wrote "
+                         "42.\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // The data of the image is the memory objcopy -O binary makes of the same file, which
 // also places each byte at its address, from the lowest to the highest.
 TEST(PlaceLikeObjcopy, ShuffledRecordsWithHoles) {
