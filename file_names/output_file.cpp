@@ -19,11 +19,12 @@
 #include <unistd.h>
 #endif
 
-// Out of line: it runs once a buffer, and inlined its loop would weigh on every record.
-[[gnu::noinline]] bool flush_output(output_file &output) {
-  const unsigned char *from = output.data;
-  const unsigned char *end = output.data + output.filled;
-  output.filled = 0;
+namespace {
+
+// Hands size bytes from `from` on to the system, in as many writes as it takes them in;
+// false once a write has failed.
+bool write_out(output_file &output, const unsigned char *from, std::size_t size) {
+  const unsigned char *end = from + size;
   while (!output.failed && from < end) {
     const long wrote =
         static_cast<long>(::write(output.fd, from, static_cast<unsigned>(end - from)));
@@ -39,8 +40,6 @@
   }
   return !output.failed;
 }
-
-namespace {
 
 // The output's state for a file just opened on fd.
 bool start_output(output_file &output, int fd, bool beside) {
@@ -224,6 +223,15 @@ bool on_standard_output(const output_file &output, const char *name) {
   return !output.beside && is_standard_output(name, output.fd);
 }
 
+// Out of line: inlined into write_bytes and reserve, which a WAV's writer calls for each
+// of its bytes and of its headers' bits, it costs the typical image written as a WAV
+// 90,000 instructions more under callgrind (6,899,506 inlined, 6,809,542 called).
+[[gnu::noinline]] bool flush_output(output_file &output) {
+  const std::size_t filled = output.filled;
+  output.filled = 0;
+  return write_out(output, output.data, filled);
+}
+
 bool output_takes_whole_image(const char *name) {
   const int descriptor = output_descriptor(name);
 #if defined(_WIN32)
@@ -278,6 +286,8 @@ void discard_output(output_file &output) {
 }
 
 bool write_bytes(output_file &output, const unsigned char *bytes, std::size_t size) {
+  if (size >= DIRECT_WRITE_SIZE)
+    return flush_output(output) && write_out(output, bytes, size);
   while (size > 0) {
     if (!reserve(output, 1))
       return false;

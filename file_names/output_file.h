@@ -9,6 +9,11 @@
 
 constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{64} * 1024;
 
+// A piece of at least this many bytes goes to the system straight from where it lies,
+// after what is buffered, rather than through the buffer: an image held in memory is
+// written without a copy of it, and the buffer's pages are not touched for it.
+constexpr std::size_t DIRECT_WRITE_SIZE = 4096;
+
 // An output file written through one buffer. `failed` sticks once a write has failed,
 // with its errno in `error`; what is buffered after that is dropped. `flushed` counts
 // the bytes handed to the system so far. `origin` is the file's offset when it was
@@ -102,8 +107,9 @@ inline bool reserve(output_file &output, std::size_t bytes) {
   return !output.failed && (OUTPUT_BUFFER_SIZE - output.filled >= bytes || flush_output(output));
 }
 
-// Copies size bytes to the output, writing the buffer out each time it fills; false once
-// a write has failed.
+// Copies size bytes to the output, writing the buffer out each time it fills; a piece of
+// DIRECT_WRITE_SIZE bytes or more is written out from bytes itself, after the buffer.
+// False once a write has failed.
 bool write_bytes(output_file &output, const unsigned char *bytes, std::size_t size);
 
 // A word, low byte first, into room that reserve made.

@@ -54,6 +54,25 @@ TEST(LoadImage, MoreThanOneBufferKeepsEveryByteAndTheEndAddress) {
   EXPECT_EQ(bytes.find_first_not_of('\x55', 7), std::string::npos);
 }
 
+// The writer lays out the header, then the data, whatever their size: a piece of the
+// data just below the size that goes out straight from memory, one of that size, one
+// larger than the buffer, and all of memory.
+TEST(LoadImage, HeaderThenEveryByteOfTheData) {
+  for (const std::size_t size : {std::size_t{1}, DIRECT_WRITE_SIZE - 1, DIRECT_WRITE_SIZE,
+                                 OUTPUT_BUFFER_SIZE + 1, std::size_t{0x10000}}) {
+    temp_dir dir;
+    static output_file output;
+    ASSERT_TRUE(open_output(output, dir.file("out").c_str()));
+    const std::string data = bytes_from(0x41, static_cast<unsigned>(size), 7);
+    const auto end = static_cast<std::uint16_t>(size - 1);
+    const finished_image made{reinterpret_cast<const unsigned char *>(data.data()), size, 0, end,
+                              0xBEEF};
+    ASSERT_TRUE(write_load_image(output, made)) << size;
+    ASSERT_TRUE(close_output(output)) << size;
+    EXPECT_EQ(read_file(dir.file("out")), image(0, data, 0xBEEF)) << size;
+  }
+}
+
 TEST(LoadImage, PatchReportsAnOutputThatCannotSeek) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
