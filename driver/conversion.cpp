@@ -11,7 +11,6 @@
 #include "report.h"
 #include "rom_run.h"
 #include "same_file.h"
-#include "streamed_run.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -22,7 +21,7 @@ namespace {
 input_file input_stream;
 output_file output_stream;
 placed_memory placed_bytes;
-// The default mode's image when it is collected before it is written.
+// The default mode's image, the data from its start address on.
 unsigned char collected_memory[COLLECTED_DATA_LIMIT];
 
 outcome failed(file_failure status, int error = 0) {
@@ -45,9 +44,11 @@ output_request output_of(const command_line &line) {
   return {line.output_name, holds_own_image, line.force};
 }
 
-// The end of a run that holds its image in memory: the format's refusals, the input
-// closed (giving its descriptor back), then the output opened, written and closed. A
-// refusal comes before the output is opened, so that it leaves no file.
+// The end of every run, once its input has been read whole and accepted: the format's
+// refusals, the input closed (giving its descriptor back, which the new file beside the
+// output may then take), then the output opened, the image laid out into it by the
+// format's writer, and closed. A refusal comes before the output is opened, so that it
+// leaves no file, and the output is never opened for an input that is refused.
 void write_whole_image(const command_line &line, const finished_image &image, outcome &result) {
   if (!check_image(line.image, image, result.format))
     return;
@@ -61,24 +62,6 @@ void write_whole_image(const command_line &line, const finished_image &image, ou
   } else if (!close_output(output_stream)) {
     write_failed(result.file, output_stream);
   }
-}
-
-// Default mode: the walk opens the output at the first data record, and it is closed
-// here whatever the walk gave after that: put in place when the image is whole, else
-// discarded. A walk that did not fail opened it: only the first record opens it, and
-// without one the walk fails. Out of line: inlined beside the other modes, its record
-// loop would lose the registers that keep a record's fields.
-[[gnu::noinline]] outcome convert_streamed(const command_line &line, char *line_buffer) {
-  outcome result;
-  streamed_run run{
-      output_stream, output_of(line), {line.exec_given, line.exec_address}, !line.no_check};
-  walk_input(line, line_buffer, run, result);
-  close_input(input_stream);
-  if (has_failed(result))
-    discard_output(output_stream);
-  else if (!close_output(output_stream))
-    write_failed(result.file, output_stream);
-  return result;
 }
 
 // The line of the record that first wrote the address a later one was refused at: a
@@ -108,9 +91,8 @@ outcome convert_placed(const command_line &line, char *line_buffer) {
   return result;
 }
 
-// A tape, or a load image into a pipe, without --place: the records as in the default
-// mode, collected in memory, and the output opened only once the image is whole, as
-// under --place.
+// The default mode, for a load image or a tape: each record follows on from the one
+// before it, and their bytes are collected in memory until the input has been read.
 outcome convert_collected(const command_line &line, char *line_buffer) {
   outcome result;
   collected_run run{collected_memory, {line.exec_given, line.exec_address}, 0, {}, !line.no_check};
@@ -151,9 +133,7 @@ outcome convert_mode(const command_line &line, char *line_buffer) {
     return convert_rom(line, line_buffer);
   if (line.place)
     return convert_placed(line, line_buffer);
-  if (line.image.format != image_format::bload || output_takes_whole_image(line.output_name))
-    return convert_collected(line, line_buffer);
-  return convert_streamed(line, line_buffer);
+  return convert_collected(line, line_buffer);
 }
 
 outcome convert_files(const command_line &line) {

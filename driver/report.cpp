@@ -192,11 +192,6 @@ reason output_reason(const file_refusal &refused) {
     return where_and_why(0, "%s",
                          "this is the input file itself, by this name or a link, and writing it "
                          "would destroy the input");
-  case file_failure::seek_error:
-    return where_and_why(0,
-                         "%s: the output must be a file that pelmo can go back into to fill in "
-                         "the end address; --place writes the image in one go",
-                         std::strerror(refused.error));
   case file_failure::none:
   case file_failure::input_open:
   case file_failure::output_open:
@@ -337,9 +332,6 @@ void put_file_failure(const file_refusal &refused, const command_line &line, std
   case file_failure::write_error:
     put_message(messages, "File write error.\n");
     return put_message(messages, "", line.output_name, where_and_why(0, "%s", system_reason).text);
-  case file_failure::seek_error:
-    put_message(messages, "File seek error.\n");
-    return put_message(messages, "", line.output_name, output_reason(refused).text);
   case file_failure::none:
     return;
   }

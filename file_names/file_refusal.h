@@ -1,6 +1,6 @@
 // How a file as a whole failed: it could not be opened, it must not be written over or
-// cannot take an image, or a write, a close, the rename into place or the step back
-// into it failed; with the system's errno.
+// cannot take an image, or a write, a close or the rename into place failed; with the
+// system's errno.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,7 @@ enum class file_failure {
   output_holds_bytes, // Windows: the standard output is a file that already holds bytes
   output_terminal,    // the output is a terminal
   same_file,          // the output names the input file itself
-  write_error,
-  seek_error // the output cannot go back to its end address
+  write_error
 };
 
 // `held`: the bytes the output already holds, for output_holds_bytes.

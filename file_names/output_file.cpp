@@ -36,7 +36,6 @@ bool write_out(output_file &output, const unsigned char *from, std::size_t size)
     if (output.failed)
       output.error = wrote < 0 ? errno : EIO;
     from += wrote > 0 ? wrote : 0;
-    output.flushed += wrote > 0 ? static_cast<std::uint64_t>(wrote) : 0;
   }
   return !output.failed;
 }
@@ -47,8 +46,6 @@ bool start_output(output_file &output, int fd, bool beside) {
   output.failed = false;
   output.error = 0;
   output.filled = 0;
-  output.flushed = 0;
-  output.origin = 0;
   output.beside = beside && fd >= 0;
   return fd >= 0;
 }
@@ -230,28 +227,6 @@ bool on_standard_output(const output_file &output, const char *name) {
   const std::size_t filled = output.filled;
   output.filled = 0;
   return write_out(output, output.data, filled);
-}
-
-bool output_takes_whole_image(const char *name) {
-  const int descriptor = output_descriptor(name);
-#if defined(_WIN32)
-  // A standard output that is a file takes it whole too: a shell's >> leaves no mark on
-  // its handle, and where wine's appends every write, the step back to the end address
-  // would write after the image.
-  if (descriptor < 0)
-    return false;
-  const DWORD type = GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
-  return type == FILE_TYPE_PIPE || type == FILE_TYPE_DISK;
-#else
-  struct stat info {};
-  const int found = descriptor >= 0 ? ::fstat(descriptor, &info) : ::stat(name, &info);
-  return found == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
-#endif
-}
-
-bool can_go_back(output_file &output) {
-  output.origin = static_cast<long>(::lseek(output.fd, 0, SEEK_CUR));
-  return output.origin >= 0;
 }
 
 bool close_output(output_file &output) {

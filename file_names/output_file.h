@@ -1,5 +1,6 @@
-// The output file, written through one buffer, and the steps that open it: whether the
-// name may be written over, and whether the file can go back to an earlier offset.
+// The output file, written once a run from the start to the end through one buffer, and
+// the steps that open it: whether the name may be written over, and whether the file
+// can take an image where it is.
 #pragma once
 
 #include "file_refusal.h"
@@ -15,18 +16,13 @@ constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{64} * 1024;
 constexpr std::size_t DIRECT_WRITE_SIZE = 4096;
 
 // An output file written through one buffer. `failed` sticks once a write has failed,
-// with its errno in `error`; what is buffered after that is dropped. `flushed` counts
-// the bytes handed to the system so far. `origin` is the file's offset when it was
-// opened, where the image starts: 0, but for a standard output that a shell opened
-// where something else had already been written. `beside`: the bytes go to a new file
-// beside the output's name, which takes the name at the close.
+// with its errno in `error`; what is buffered after that is dropped. `beside`: the bytes
+// go to a new file beside the output's name, which takes the name at the close.
 struct output_file {
   int fd = -1;
   bool failed = false;
   int error = 0;
   std::size_t filled = 0;
-  std::uint64_t flushed = 0;
-  long origin = 0;
   bool beside = false;
   unsigned char data[OUTPUT_BUFFER_SIZE];
 };
@@ -82,13 +78,6 @@ bool open_output_file(output_file &output, const output_request &request, file_r
 // is_standard_output tells.
 bool on_standard_output(const output_file &output, const char *name);
 
-// Whether the output named is a pipe, a FIFO or a socket, which cannot go back and so
-// takes the image whole; on Windows, a standard output that is a file too.
-bool output_takes_whole_image(const char *name);
-
-// Whether the output can go back to the start of the image once the data is written:
-// not a pipe, a terminal or a socket. Notes the origin; false with errno set otherwise.
-bool can_go_back(output_file &output);
 // Writes out what is buffered and closes, then gives a new file beside the output the
 // output's name; false when a write, the close or the rename failed, with the errno in
 // `error`, and the new file is then removed.
@@ -111,12 +100,6 @@ inline bool reserve(output_file &output, std::size_t bytes) {
 // DIRECT_WRITE_SIZE bytes or more is written out from bytes itself, after the buffer.
 // False once a write has failed.
 bool write_bytes(output_file &output, const unsigned char *bytes, std::size_t size);
-
-// A word, low byte first, into room that reserve made.
-inline void put_word(output_file &output, std::uint16_t word) {
-  output.data[output.filled++] = static_cast<unsigned char>(word & 0xFF);
-  output.data[output.filled++] = static_cast<unsigned char>(word >> 8);
-}
 
 // A write to the output failed: the failure of the run, with the system's reason.
 inline bool write_failed(file_refusal &result, const output_file &output) {

@@ -1,6 +1,6 @@
-// The default mode's image collected in memory: the records follow one another as in
-// the streamed image, but their bytes are kept until the input has been read, for an
-// output that is written in one go (a tape file, whose WAV header depends on them all).
+// The default mode's image, collected in memory: each record follows on from the one
+// before it, and their bytes are kept until the input has been read and accepted, when
+// the format's writer lays them out in one go.
 #pragma once
 
 #include "finished_image.h"
@@ -33,7 +33,7 @@ bool take_address_record(collected_run &run, record_fields fields, const char *d
 bool take_first_record(collected_run &run, record_fields fields, const char *data, outcome &result);
 
 // A later record: its digits, then its address (where the bytes before it end, at or
-// below FFFF) are checked, in that order, as the streamed image checks them.
+// below FFFF) are checked, in that order.
 bool take_record(collected_run &run, record_fields fields, const char *data, outcome &result);
 
 // The image, unless it holds no data or they begin with a load image's header.

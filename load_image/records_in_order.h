@@ -1,8 +1,7 @@
-// The default mode's rule, whether the image is streamed to the output or collected in
-// memory: the first record's address is the image's, and the execution address unless
-// one is given; each later record starts where the bytes before it end; an extended
-// address record's base is added to the addresses after it; and no byte lies above
-// FFFF, where a load image ends.
+// The default mode's rule: the first record's address is the image's, and the execution
+// address unless one is given; each later record starts where the bytes before it end;
+// an extended address record's base is added to the addresses after it; and no byte
+// lies above FFFF, where a load image ends.
 #pragma once
 
 #include "image_refusal.h"

@@ -1,8 +1,9 @@
-// Tests of the load-image writer on real files, a pipe, a socket and a full device.
+// Tests of the load-image writer on real files, a pipe and a full device, and of the
+// default mode's runs through the driver, one after another and into outputs that cannot
+// be opened or cannot go back.
+#include "conversion.h"
 #include "load_image_file.h"
 #include "placed_run.h"
-#include "record_walk.h"
-#include "streamed_run.h"
 #include "test_data.h"
 #include "test_files.h"
 
@@ -19,40 +20,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-TEST(LoadImage, HeaderDataAndPatchedEndAddress) {
-  temp_dir dir;
-  static output_file output;
-  ASSERT_TRUE(open_output(output, dir.file("out").c_str()));
-  ASSERT_TRUE(write_header(output, 0xC000, 0xC000, 0xC000));
-  ASSERT_TRUE(put_data_bytes("41424344", output, 2));
-  ASSERT_TRUE(put_data_bytes("ff", output, 1));
-  ASSERT_TRUE(put_data_bytes("", output, 0));
-  EXPECT_EQ(patch_end_address(output, 0xC002), patch_result::done);
-  ASSERT_TRUE(close_output(output));
-  EXPECT_EQ(read_file(dir.file("out")), "\xFE\x00\xC0\x02\xC0\x00\xC0"
-                                        "AB\xFF"s);
-}
-
-// The writer knows nothing of addresses (the records' rules keep the data below FFFF):
-// bytes past what one buffer holds all go out, and the end address still lands in the
-// header.
-TEST(LoadImage, MoreThanOneBufferKeepsEveryByteAndTheEndAddress) {
-  temp_dir dir;
-  static output_file output;
-  ASSERT_TRUE(open_output(output, dir.file("out").c_str()));
-  const std::string record(510, '5');
-  ASSERT_TRUE(write_header(output, 0x0100, 0x0100, 0x0100));
-  const unsigned records = 300; // 76,500 bytes: more than a buffer
-  for (unsigned n = 0; n < records; ++n)
-    ASSERT_TRUE(put_data_bytes(record.c_str(), output, 255));
-  ASSERT_EQ(patch_end_address(output, 0xBEEF), patch_result::done);
-  ASSERT_TRUE(close_output(output));
-  const std::string bytes = read_file(dir.file("out"));
-  ASSERT_EQ(bytes.size(), 7 + 255u * records);
-  EXPECT_EQ(bytes.substr(0, 7), "\xFE\x00\x01\xEF\xBE\x00\x01"s);
-  EXPECT_EQ(bytes.find_first_not_of('\x55', 7), std::string::npos);
-}
 
 // The writer lays out the header, then the data, whatever their size: a piece of the
 // data just below the size that goes out straight from memory, one of that size, one
@@ -73,27 +40,45 @@ TEST(LoadImage, HeaderThenEveryByteOfTheData) {
   }
 }
 
-TEST(LoadImage, PatchReportsAnOutputThatCannotSeek) {
+// The image goes out whole, in order, to an output that cannot go back: a pipe.
+TEST(LoadImage, APipeTakesTheImageInOrder) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   static output_file output;
   output.fd = ends[1];
-  ASSERT_TRUE(write_header(output, 0, 0, 0));
-  EXPECT_EQ(patch_end_address(output, 0), patch_result::seek_failed);
-  close_output(output);
-  char header[8];
-  EXPECT_EQ(read(ends[0], header, sizeof header), 7) << "the header went out before the seek";
+  output.failed = false;
+  output.filled = 0;
+  output.beside = false;
+  const std::string data(DIRECT_WRITE_SIZE, 'Q');
+  const finished_image made{reinterpret_cast<const unsigned char *>(data.data()), data.size(),
+                            0xC000, static_cast<std::uint16_t>(0xC000 + data.size() - 1), 0xC000};
+  // The pipe holds more than the image, so that the writes end before the reads start.
+  ASSERT_TRUE(write_load_image(output, made));
+  ASSERT_TRUE(close_output(output));
+  std::string taken;
+  char piece[1024];
+  for (ssize_t got; (got = read(ends[0], piece, sizeof piece)) > 0;)
+    taken.append(piece, static_cast<std::size_t>(got));
   close(ends[0]);
+  EXPECT_EQ(taken, image(0xC000, data));
 }
 
 TEST(LoadImage, WriteFailuresAreReported) {
   SKIP_WITHOUT_FULL_DEVICE();
   static output_file output;
-  ASSERT_TRUE(open_output(output, "/dev/full"));
-  ASSERT_TRUE(write_header(output, 0, 0, 0)) << "still buffered";
-  EXPECT_EQ(patch_end_address(output, 0), patch_result::write_failed);
-  EXPECT_FALSE(put_data_bytes("00", output, 1)) << "the failure sticks";
-  EXPECT_FALSE(close_output(output));
+  for (const std::size_t size : {std::size_t{2}, DIRECT_WRITE_SIZE}) {
+    ASSERT_TRUE(open_output(output, "/dev/full"));
+    const std::string data(size, 'Q');
+    const finished_image made{reinterpret_cast<const unsigned char *>(data.data()), size, 0,
+                              static_cast<std::uint16_t>(size - 1), 0};
+    // A small image stays in the buffer until the close, a large one goes out at once,
+    // and then the failure sticks.
+    const bool buffered = size < DIRECT_WRITE_SIZE;
+    EXPECT_EQ(write_load_image(output, made), buffered) << size;
+    EXPECT_EQ(write_bytes(output, made.data, 1), buffered) << size;
+    EXPECT_FALSE(close_output(output)) << size;
+    EXPECT_EQ(output.error, ENOSPC) << size;
+  }
 }
 
 // The image is kept from run to run in-process; clearing it leaves nothing of the last
@@ -148,17 +133,17 @@ TEST(PlacedImage, ClearedImageTakesOtherBytesWhereTheLastRunPlacedSome) {
   EXPECT_EQ(placed_count(image), 6u);
 }
 
-// Runs one after another in one process, through the same input and output objects, as
-// the driver keeps them in static storage: each run of the default mode reads its input
-// and writes its image as if it were the first, whatever the run before it ended in.
+// Runs one after another in one process, through the driver, which keeps its input and
+// output objects in static storage: each run of the default mode reads its input and
+// writes its image as if it were the first, whatever the run before it ended in.
 struct in_process_case {
   const char *name;
   std::string first_input;
   std::string first_output; // "": a file in the test's folder
   std::string input;
-  input_failure status;
-  std::size_t line;                 // of the failure, else 0
-  std::uint64_t data_bytes;         // what --verbose counts, after a success
+  std::string first_line;           // of the second run's message; "": it converts
+  unsigned line;                    // of the failure, else 0
+  const char *verbose;              // what --verbose tells after the output's name
   std::optional<std::string> image; // what the second run leaves in its output; none: no
                                     // output file
 };
@@ -167,32 +152,19 @@ void PrintTo(const in_process_case &test, std::ostream *out) {
   *out << test.name;
 }
 
-// One run of the default mode, as the driver makes it: the input open, one walk over
-// the records with their checksums checked, which opens the output at the first data
-// record, both closed: the output put in place after a success, discarded after a
-// failure.
-// lines_read, when given, receives how many lines of the input the run read.
-outcome streamed(const std::string &input_path, const std::string &output_path,
-                 std::size_t *lines_read = nullptr) {
-  static input_file input;
-  static output_file output;
-  static std::vector<char> line_buffer(LINE_BUFFER_SIZE);
-  outcome result;
-  if (!open_input(input, input_path.c_str())) {
-    ADD_FAILURE() << "cannot open " << input_path;
-    return result;
-  }
-  output.fd = -1;
-  streamed_run run{output, {output_path.c_str(), nullptr, false}, {}};
-  walk_records<true>(input, line_buffer.data(), run, result);
-  if (lines_read)
-    *lines_read = last_line(input);
-  close_input(input);
-  if (has_failed(result))
-    discard_output(output);
-  else if (output.fd >= 0 && !close_output(output))
-    write_failed(result.file, output);
-  return result;
+// One run of the whole program in-process, under --verbose.
+struct run_result {
+  int status;
+  std::string answers;
+  std::string messages;
+};
+
+run_result run_verbose(const std::string &input, const std::string &output) {
+  const char *argv[] = {"pelmo", "-v", input.c_str(), output.c_str()};
+  const stream_file answers;
+  const stream_file messages;
+  const int status = run_conversion(4, argv, answers.file, messages.file);
+  return {status, answers.text(), messages.text()};
 }
 
 class InProcess : public ::testing::TestWithParam<in_process_case> {};
@@ -202,22 +174,28 @@ TEST_P(InProcess, ARunAfterAnotherGivesWhatItGivesAlone) {
   if (test.first_output == FULL_DEVICE)
     SKIP_WITHOUT_FULL_DEVICE();
   temp_dir dir;
+  const std::string in = dir.file("in.hex");
+  const std::string out = dir.file("out.bin");
   write_file(dir.file("first.hex"), test.first_input);
-  write_file(dir.file("in.hex"), test.input);
-  streamed(dir.file("first.hex"),
-           test.first_output.empty() ? dir.file("first.bin") : test.first_output);
-  const outcome result = streamed(dir.file("in.hex"), dir.file("out.bin"));
-  EXPECT_EQ(result.input.status, test.status);
-  EXPECT_EQ(has_failed(result), test.status != input_failure::none);
-  EXPECT_EQ(result.line, test.line);
-  EXPECT_EQ(result.summary.data_bytes, test.data_bytes);
+  write_file(in, test.input);
+  run_verbose(dir.file("first.hex"),
+              test.first_output.empty() ? dir.file("first.bin") : test.first_output);
+  const run_result result = run_verbose(in, out);
+  const message_lines lines = split_message(result.messages);
+  EXPECT_EQ(result.status, test.first_line.empty() ? 0 : 1);
+  EXPECT_EQ(lines.first, test.first_line);
+  if (!test.first_line.empty()) {
+    EXPECT_EQ(lines.second.rfind(where(in, test.line), 0), 0u) << lines.second;
+  }
+  EXPECT_EQ(result.answers, test.verbose ? out + test.verbose : "");
   if (test.image)
-    EXPECT_EQ(read_file(dir.file("out.bin")), *test.image);
+    EXPECT_EQ(read_file(out), *test.image);
   else
-    EXPECT_FALSE(file_exists(dir.file("out.bin"))) << "the output was made";
+    EXPECT_FALSE(file_exists(out)) << "the output was made";
 }
 
 const std::string TWO_BYTES = record(0xC000, 0, "AB") + END_RECORD;
+const char *const TWO_BYTES_TOLD = ": C000-C001, 2 bytes, run at C000\n";
 // A record of 255 bytes, then filler up to 3,009 characters without a newline: the run
 // ends inside the rest of its first line.
 const std::string LONG_FIRST_LINE = record_of_length(0, std::string(255, '\xAA'), 3009, "");
@@ -227,53 +205,93 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // --verbose's count is that of this run's bytes alone.
         in_process_case{"after_a_larger_image",
-                        record(0x8000, 0, std::string(48, 'Z')) + END_RECORD, "", TWO_BYTES,
-                        input_failure::none, 0, 2, image(0xC000, "AB")},
+                        record(0x8000, 0, std::string(48, 'Z')) + END_RECORD, "", TWO_BYTES, "", 0,
+                        TWO_BYTES_TOLD, image(0xC000, "AB")},
         // A write that failed is the last output's failure, not this one's.
-        in_process_case{"after_an_output_that_could_not_be_written", TWO_BYTES, "/dev/full",
-                        TWO_BYTES, input_failure::none, 0, 2, image(0xC000, "AB")},
+        in_process_case{"after_an_output_that_could_not_be_written", TWO_BYTES, FULL_DEVICE,
+                        TWO_BYTES, "", 0, TWO_BYTES_TOLD, image(0xC000, "AB")},
         // The last input ended inside the rest of a long first line: this one, empty,
         // ends before its first line as any empty input.
         in_process_case{"empty_input_after_one_that_ended_in_a_cut_piece", LONG_FIRST_LINE, "", "",
-                        input_failure::no_record, 0, 0, std::nullopt},
+                        NOT_INTEL_HEX, 0, nullptr, std::nullopt},
         in_process_case{"line_numbers_after_one_that_ended_in_a_cut_piece", LONG_FIRST_LINE, "",
-                        record(0xC000, 0, "AB") + "\n" + END_RECORD, input_failure::not_intel_hex,
-                        2, 0, std::nullopt},
+                        record(0xC000, 0, "AB") + "\n" + END_RECORD, NOT_INTEL_HEX, 2, nullptr,
+                        std::nullopt},
         // An input that ends before its end record is the input's failure, after its last
         // line, and leaves no output; the next run knows nothing of it.
         in_process_case{"cut_before_its_end_record", TWO_BYTES, "", record(0xC000, 0, "AB"),
-                        input_failure::no_end_record, 1, 0, std::nullopt},
+                        ENDS_BEFORE_ITS_END_RECORD, 1, nullptr, std::nullopt},
         in_process_case{"after_one_cut_before_its_end_record", record(0x8000, 0, "XY"), "",
-                        TWO_BYTES, input_failure::none, 0, 2, image(0xC000, "AB")}),
+                        TWO_BYTES, "", 0, TWO_BYTES_TOLD, image(0xC000, "AB")}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// The default mode ends at the first record where its output cannot be opened, or (a
-// socket, here as the standard output) cannot go back for the end address: the input is
-// read no further, even where that record has no bytes and the next follows on from it.
-TEST(LoadImage, AnOutputThatCannotBeOpenedOrGoBackEndsTheRunAtTheFirstRecord) {
-  for (const bool socket_output : {false, true}) {
-    temp_dir dir;
-    write_file(dir.file("in.hex"), ":00C0000040\n" + record(0xC000, 0, "AB") + END_RECORD);
-    int ends[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
-    std::fflush(stdout);
-    const int saved = dup(1);
-    ASSERT_GE(saved, 0);
-    if (socket_output)
-      dup2(ends[1], 1);
-    std::size_t lines_read = 0;
-    const outcome result = streamed(
-        dir.file("in.hex"), socket_output ? "-" : dir.file("no_folder/out.bin"), &lines_read);
-    dup2(saved, 1);
-    close(saved);
-    close(ends[0]);
-    close(ends[1]);
-    EXPECT_EQ(result.file.status,
-              socket_output ? file_failure::seek_error : file_failure::output_open)
-        << socket_output;
-    EXPECT_EQ(result.file.error, socket_output ? ESPIPE : ENOENT) << socket_output;
-    EXPECT_EQ(lines_read, 1u) << socket_output;
-  }
+// The output is looked at only once the input has been read and accepted: an input
+// refused on its last line is the run's failure even where its output cannot be opened,
+// and an output that cannot go back (a socket, here as the standard output) takes the
+// image whole.
+struct output_order_case {
+  const char *name;
+  bool socket_output; // else an output in a folder that does not exist
+  std::string input;
+  // "": it converts; for the output's refusal, the words before the output's name.
+  std::string first_line;
+  unsigned line; // of the failure, 0 for the output's
+};
+
+void PrintTo(const output_order_case &test, std::ostream *out) {
+  *out << test.name;
 }
+
+class OutputAfterInput : public ::testing::TestWithParam<output_order_case> {};
+
+TEST_P(OutputAfterInput, IsOpenedOnlyOnceTheInputIsAccepted) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  const std::string in = dir.file("in.hex");
+  write_file(in, test.input);
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  std::fflush(stdout);
+  const int saved = dup(1);
+  ASSERT_GE(saved, 0);
+  if (test.socket_output)
+    dup2(ends[1], 1);
+  const std::string out = test.socket_output ? "-" : dir.file("no_folder/out.bin");
+  const char *argv[] = {"pelmo", in.c_str(), out.c_str()};
+  const stream_file messages;
+  const int status = run_conversion(3, argv, stdout, messages.file);
+  dup2(saved, 1);
+  close(saved);
+  close(ends[1]);
+  std::string taken;
+  char piece[256];
+  for (ssize_t got; (got = read(ends[0], piece, sizeof piece)) > 0;)
+    taken.append(piece, static_cast<std::size_t>(got));
+  close(ends[0]);
+  const message_lines lines = split_message(messages.text());
+  EXPECT_EQ(status, test.first_line.empty() ? 0 : 1);
+  const bool output_refused = test.line == 0 && !test.first_line.empty();
+  EXPECT_EQ(lines.first, output_refused ? test.first_line + out + " .\n" : test.first_line);
+  if (!test.first_line.empty()) {
+    EXPECT_EQ(lines.second.rfind(where(output_refused ? out : in, test.line), 0), 0u)
+        << lines.second;
+  }
+  EXPECT_EQ(taken, test.first_line.empty() ? image(0xC000, "AB") : "");
+}
+
+// A first record without bytes, which the next follows on from.
+const std::string EMPTY_FIRST = ":00C0000040\n" + record(0xC000, 0, "AB");
+
+INSTANTIATE_TEST_SUITE_P(
+    LoadImage, OutputAfterInput,
+    ::testing::Values(output_order_case{"socket_takes_the_image", true, EMPTY_FIRST + END_RECORD,
+                                        "", 0},
+                      output_order_case{"missing_folder", false, EMPTY_FIRST + END_RECORD,
+                                        "Can't open output file ", 0},
+                      output_order_case{"missing_folder_and_a_wrong_checksum", false,
+                                        EMPTY_FIRST + ":00000001FE\n", "Checksum error.\n", 3},
+                      output_order_case{"missing_folder_and_no_end_record", false, EMPTY_FIRST,
+                                        ENDS_BEFORE_ITS_END_RECORD, 2}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, GivesBack,
     ::testing::Values(
         release_case{"load_image", {}, LOAD, false, 0},
-        // Refused after the output was opened, for a data digit of the second record.
+        // Refused for a data digit of its second record.
         release_case{"load_image_refused",
                      {},
                      record(0xC000, 0, "AB") +

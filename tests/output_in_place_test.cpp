@@ -1,7 +1,10 @@
 // End-to-end tests of where the image goes: a new file beside the output, renamed into
 // place (its permission bits and links kept, removed when a signal ends the run, refused
 // where the folder takes no file), and the outputs that are no plain file: pipes, a file
-// open for appending, a terminal, a device, the standard output.
+// open for appending, a terminal, a device, the standard output. The runs that a signal
+// or a rename meets while the new file is made but not yet written are in-process, in a
+// child process each, held there by this program's own write.
+#include "conversion.h"
 #include "run_program.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -12,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
@@ -42,7 +46,7 @@ unsigned permission_bits(const std::string &path) {
   return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : ~0u;
 }
 
-// --- A signal while the input is read -------------------------------------------------
+// --- A signal while the image is written --------------------------------------------
 
 // Whether the run ended within a bounded wait, its status in status.
 bool ends(pid_t pid, int &status) {
@@ -67,11 +71,9 @@ std::string appeared(const std::string &folder, const std::string &prefix) {
 }
 
 // pelmo with args started in dir, its standard streams on the null device but messages
-// and answers, where they are descriptors, on those; the signal ignored, where one is
-// given, as nohup or a shell's trap '' leaves it. It writes no core, which SIGQUIT,
-// SIGXCPU and SIGXFSZ would otherwise leave in the folder.
+// and answers, where they are descriptors, on those.
 pid_t start_in(const std::string &dir, const std::vector<std::string> &args, int messages = -1,
-               int answers = -1, int ignored = 0) {
+               int answers = -1) {
   auto words = wrapped_command(PELMO_PATH, args);
   const pid_t pid = fork();
   if (pid != 0)
@@ -84,31 +86,96 @@ pid_t start_in(const std::string &dir, const std::vector<std::string> &args, int
   dup2(null, 0);
   dup2(answers >= 0 ? answers : null, 1);
   dup2(messages >= 0 ? messages : null, 2);
-  const struct rlimit no_core {};
-  setrlimit(RLIMIT_CORE, &no_core);
-  if (ignored != 0)
-    signal(ignored, SIG_IGN);
   if (chdir(dir.c_str()) == 0)
     execvp(argv[0], argv.data());
   _exit(127);
 }
 
-// pelmo in.hex OUTPUT started, in.hex a FIFO that the test writes to; it makes the new
-// file beside the output once it has read the first data record, which is written
-// before this returns. The FIFO's writing end, or -1.
-int start_on_a_fifo(const std::string &dir, const std::string &output, pid_t &pid,
-                    int messages = -1, int ignored = 0) {
-  pid = -1;
-  if (mkfifo((dir + "/in.hex").c_str(), 0600) != 0)
-    return -1;
-  pid = start_in(dir, {"in.hex", output}, messages, -1, ignored);
-  const int feed = open((dir + "/in.hex").c_str(), O_WRONLY);
-  const std::string first = record(0xC000, 0, "AB");
-  if (feed >= 0 && write(feed, first.data(), first.size()) != static_cast<ssize_t>(first.size())) {
-    close(feed);
-    return -1;
+} // namespace
+
+// --- A run held while it writes its new file, in-process ------------------------------
+
+namespace {
+
+// While the run in a child process below is to be held: it tells the test so on
+// held_at, then waits until the test closes the other end of let_go.
+int held_at = -1;
+int let_go = -1;
+
+} // namespace
+
+// This program's own write, which stands in for the C library's: a child's run is held
+// at its first write to a file of its own (a descriptor above 2, the new file beside the
+// output, which is then made and still empty).
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
+extern "C" ssize_t write(int fd, const void *bytes, std::size_t size) {
+  static auto *const system_write =
+      reinterpret_cast<ssize_t (*)(int, const void *, std::size_t)>(dlsym(RTLD_NEXT, "write"));
+  if (!system_write)
+    std::abort();
+  if (let_go >= 0 && fd > 2) {
+    const int tell = held_at;
+    const int wait = let_go;
+    held_at = let_go = -1;
+    system_write(tell, "h", 1);
+    char byte;
+    while (read(wait, &byte, 1) > 0) {
+    }
   }
-  return feed;
+  return system_write(fd, bytes, size);
+}
+
+namespace {
+
+// A run of pelmo in.hex OUTPUT, in dir, in a child process of the test, held once it has
+// read its input and made its new file, before the image goes into it: its standard
+// streams on the null device but messages, where given; the signal ignored, where
+// given, as nohup or a shell's trap '' leaves it. The run writes no core, which SIGQUIT,
+// SIGXCPU and SIGXFSZ would otherwise leave in the folder. `let_go` is the descriptor
+// whose closing lets the run go on, -1 when it ended before it was held.
+struct held_run {
+  pid_t pid = -1;
+  int let_go = -1;
+};
+
+[[noreturn]] void run_held(const std::string &dir, const std::string &output, int messages,
+                           int ignored) {
+  const int null = open("/dev/null", O_RDWR);
+  dup2(null, 0);
+  dup2(null, 1);
+  dup2(messages >= 0 ? messages : null, 2);
+  const struct rlimit no_core {};
+  setrlimit(RLIMIT_CORE, &no_core);
+  if (ignored != 0)
+    signal(ignored, SIG_IGN);
+  const char *argv[] = {"pelmo", "in.hex", output.c_str()};
+  _exit(chdir(dir.c_str()) == 0 ? run_conversion(3, argv, stdout, stderr) : 127);
+}
+
+held_run start_held(const std::string &dir, const std::string &output, int messages = -1,
+                    int ignored = 0) {
+  write_file(dir + "/in.hex", SMALL_HEX);
+  int told[2];
+  int go[2];
+  if (pipe(told) != 0 || pipe(go) != 0)
+    return {};
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    held_at = told[1];
+    let_go = go[0];
+    close(told[0]);
+    close(go[1]);
+    run_held(dir, output, messages, ignored);
+  }
+  close(told[1]);
+  close(go[0]);
+  char byte;
+  const bool held = pid > 0 && read(told[0], &byte, 1) == 1;
+  close(told[0]);
+  if (!held)
+    close(go[1]);
+  return {pid, held ? go[1] : -1};
 }
 
 struct signal_case {
@@ -124,8 +191,8 @@ void PrintTo(const signal_case &test, std::ostream *out) {
 
 class Signal : public ::testing::TestWithParam<signal_case> {};
 
-// The run has read its first data record, so it has made its new file, and waits for
-// more input: the signal then ends it, and the new file goes with it. The new file is in
+// The run has read its input and made its new file, and is held before it writes the
+// image: the signal then ends it, and the new file goes with it. The new file is in
 // the output's folder, named "." and the output's base name, its first 96 bytes when it
 // is longer, "." and six letters. Each signal whose default action ends the process and
 // that a user, a shell, a limit or a job controller sends ends the run by that signal.
@@ -144,16 +211,15 @@ TEST_P(Signal, EndingTheRunRemovesTheNewFile) {
     left += (left.empty() ? "" : " ") + base;
   if (test.earlier_image)
     write_file(dir.file(test.output), GOOD);
-  pid_t pid = -1;
-  const int feed = start_on_a_fifo(dir.path, test.output, pid);
-  ASSERT_GT(pid, 0);
-  ASSERT_GE(feed, 0);
+  const held_run run = start_held(dir.path, test.output);
+  ASSERT_GT(run.pid, 0);
+  ASSERT_GE(run.let_go, 0);
   const std::string prefix = "." + base.substr(0, 96) + ".";
   const std::string made = appeared(folder, prefix);
-  kill(pid, test.signal);
+  kill(run.pid, test.signal);
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  close(feed);
+  ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+  close(run.let_go);
   ASSERT_NE(made, "") << "the run made no new file " << prefix
                       << "XXXXXX: " << folder_holds(folder);
   EXPECT_EQ(made.size(), prefix.size() + 6) << made;
@@ -183,8 +249,8 @@ INSTANTIATE_TEST_SUITE_P(OutputInPlace, Signal,
                                            signal_case{"by_SIGPIPE", true, "out.bin", SIGPIPE}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// While the run waits for the rest of its input, the test takes the output's name from
-// it: the rename then fails, the message gives the rename's reason, and the new file
+// While the run is held before it writes the image, the test takes the output's name
+// from it: the rename then fails, the message gives the rename's reason, and the new file
 // goes, where it can. The new file swapped for a folder, which its removal cannot take,
 // shows that the reason is the rename's.
 TEST(OutputInPlace, ARenameThatFailsNamesItsReasonAndLeavesNoNewFile) {
@@ -203,10 +269,9 @@ TEST(OutputInPlace, ARenameThatFailsNamesItsReasonAndLeavesNoNewFile) {
       write_file(dir.file("out.bin"), GOOD);
     const stream_file messages;
     ASSERT_NE(messages.file, nullptr);
-    pid_t pid = -1;
-    const int feed = start_on_a_fifo(dir.path, "out.bin", pid, fileno(messages.file));
-    ASSERT_GT(pid, 0) << test.name;
-    ASSERT_GE(feed, 0) << test.name;
+    const held_run run = start_held(dir.path, "out.bin", fileno(messages.file));
+    ASSERT_GT(run.pid, 0) << test.name;
+    ASSERT_GE(run.let_go, 0) << test.name;
     const std::string made = appeared(dir.path, ".out.bin.");
     bool taken = made != "";
     if (test.swap_new_file)
@@ -214,12 +279,10 @@ TEST(OutputInPlace, ARenameThatFailsNamesItsReasonAndLeavesNoNewFile) {
           taken && unlink(dir.file(made).c_str()) == 0 && mkdir(dir.file(made).c_str(), 0755) == 0;
     else
       taken = taken && mkdir(dir.file("out.bin").c_str(), 0755) == 0;
-    const bool fed = write(feed, END_RECORD.data(), END_RECORD.size()) ==
-                     static_cast<ssize_t>(END_RECORD.size());
-    close(feed);
+    close(run.let_go);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid) << test.name;
-    ASSERT_TRUE(taken && fed) << test.name << ": " << folder_holds(dir.path);
+    ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid) << test.name;
+    ASSERT_TRUE(taken) << test.name << ": " << folder_holds(dir.path);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << test.name << " " << status;
     EXPECT_EQ(messages.text(),
               "File write error.\nout.bin: " + std::string(strerror(test.error)) + ".\n")
@@ -267,28 +330,21 @@ TEST(OutputInPlace, ASignalAfterTheImageIsInPlaceStillEndsTheRun) {
 }
 
 // A signal ignored when the run starts (nohup's SIGHUP, a shell's trap '' USR1) stays
-// ignored: sent while the run waits for the rest of its input, it does nothing, and the
+// ignored: sent while the run is held with its new file made, it does nothing, and the
 // run puts its image in place.
 TEST(OutputInPlace, ASignalIgnoredAtTheStartStaysIgnored) {
   for (const int ignored : {SIGHUP, SIGUSR1, SIGPIPE}) {
     temp_dir dir;
     write_file(dir.file("out.bin"), GOOD);
-    pid_t pid = -1;
-    const int feed = start_on_a_fifo(dir.path, "out.bin", pid, -1, ignored);
-    ASSERT_GT(pid, 0) << strsignal(ignored);
-    ASSERT_GE(feed, 0) << strsignal(ignored);
-    // A reader of the test's own, so that feeding a run that has ended gives the test no
-    // SIGPIPE.
-    const int keep = open(dir.file("in.hex").c_str(), O_RDONLY | O_NONBLOCK);
+    const held_run run = start_held(dir.path, "out.bin", -1, ignored);
+    ASSERT_GT(run.pid, 0) << strsignal(ignored);
+    ASSERT_GE(run.let_go, 0) << strsignal(ignored);
     const bool made = appeared(dir.path, ".out.bin.") != "";
-    kill(pid, ignored);
-    const bool fed = write(feed, END_RECORD.data(), END_RECORD.size()) ==
-                     static_cast<ssize_t>(END_RECORD.size());
-    close(feed);
+    kill(run.pid, ignored);
+    close(run.let_go);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid) << strsignal(ignored);
-    close(keep);
-    EXPECT_TRUE(made && fed && keep >= 0) << strsignal(ignored);
+    ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid) << strsignal(ignored);
+    EXPECT_TRUE(made) << strsignal(ignored);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << strsignal(ignored) << ": status " << status;
     EXPECT_EQ(read_file(dir.file("out.bin")), SMALL_IMAGE) << strsignal(ignored);

@@ -1,15 +1,13 @@
 // Runs of the whole conversion in-process, one after another as the fuzzer makes them:
 // a refused --place run leaves nothing in memory for the next, an output open for
-// appending is named as such whatever errno an earlier call left, an output whose seek
-// back to the end address fails is reported with the system's reason, an input rewritten
+// appending is named as such whatever errno an earlier call left, an input rewritten
 // during the run names no line that did not write the byte, the words are read no
 // further than their count, a run that fails gives back every descriptor it took, the
 // new file beside an output is removed and closed when it cannot take its permission
 // bits, the umask is as the process had it, and a signal that the process handles
-// keeps its handler. This
-// program's own lseek stands in for the C library's while a case asks it to fail, or to
-// rewrite the input as the run goes back to its start, and its own fchmod while a case
-// asks it to fail.
+// keeps its handler. This program's own lseek stands in for the C library's while a case
+// asks it to rewrite the input as the run goes back to its start, and its own fchmod
+// while a case asks it to fail.
 #include "conversion.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -31,8 +29,6 @@
 
 namespace {
 
-bool seek_to_a_place_fails = false;
-
 // While set, the file is given these bytes at the next seek back to a file's start,
 // before the seek.
 struct rewrite {
@@ -49,10 +45,6 @@ extern "C" off_t lseek(int fd, off_t offset, int whence) {
       reinterpret_cast<off_t (*)(int, off_t, int)>(dlsym(RTLD_NEXT, "lseek"));
   if (!system_lseek)
     std::abort();
-  if (seek_to_a_place_fails && whence == SEEK_SET) {
-    errno = EINVAL;
-    return -1;
-  }
   if (rewrite_at_rewind && whence == SEEK_SET && offset == 0) {
     const rewrite *asked = rewrite_at_rewind;
     rewrite_at_rewind = nullptr;
@@ -121,21 +113,6 @@ TEST(InProcess, ARefusedPlaceRunLeavesNothingForTheNext) {
     EXPECT_EQ(read_file(dir.file("out.bin")), image(0, "\xAA" + std::string(31, '\0') + "\xBB"))
         << refusal.name;
   }
-}
-
-// The default mode goes back to fill in the end address; when that seek fails, the
-// message gives the system's reason, not the appending output's.
-TEST(InProcess, AFailedSeekBackNamesTheSystemsReason) {
-  temp_dir dir;
-  write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
-  seek_to_a_place_fails = true;
-  const auto result = run({dir.file("in.hex"), dir.file("out.bin")});
-  seek_to_a_place_fails = false;
-  EXPECT_EQ(result.status, 1);
-  const message_lines lines = split_message(result.messages);
-  EXPECT_EQ(lines.first, "File seek error.\n");
-  const std::string reason = dir.file("out.bin") + ": " + std::strerror(EINVAL) + ": ";
-  EXPECT_EQ(lines.second.substr(0, reason.size()), reason);
 }
 
 // A standard output open for appending is refused as such, whatever errno an earlier

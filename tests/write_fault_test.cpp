@@ -117,8 +117,8 @@ void PrintTo(const fault_case &test, std::ostream *out) {
   *out << test.name;
 }
 
-// All of memory, which with the header is more than one output buffer holds, so that
-// the run writes in the middle too.
+// All of memory: the header goes out through the buffer and the data from memory, in
+// writes of their own, so that a fault can come between them.
 struct input_and_image {
   std::string input;
   std::string image;
@@ -147,7 +147,7 @@ class WriteFault : public ::testing::TestWithParam<fault_case> {};
 TEST_P(WriteFault, GivesThisStatusMessageAndOutput) {
   const auto &test = GetParam();
   static const input_and_image made = large_input();
-  ASSERT_GT(made.image.size(), OUTPUT_BUFFER_SIZE) << "the run would write only at its end";
+  ASSERT_GE(made.image.size() - 7, DIRECT_WRITE_SIZE) << "the data would go through the buffer";
   temp_dir dir;
   write_file(dir.file("in.hex"), made.input);
   write_file(dir.file("out.bin"), EARLIER);
@@ -197,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false, false},
         fault_case{"fails", [](std::size_t, int) { return -long{EIO}; }, false, false},
-        // Writes that each take all but one byte: the first buffer goes out in two,
-        // the second all but its last byte, and the write of that byte fails.
+        // Writes that each take all but one byte: the header goes out in two, the data
+        // all but its last byte, and the write of that byte fails.
         fault_case{"fails_after_a_while",
                    [](std::size_t asked, int call) {
                      return call < 3 ? static_cast<long>(asked > 1 ? asked - 1 : 1) : -long{EIO};
@@ -211,11 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// The modes that hold the image in memory write it only once it is whole; a write that
-// fails on the way (here every write, from the first buffer that fills) leaves the
-// output as it was and takes the new file beside it away, as the default mode does:
-// also when, standard input closed, the input gave descriptor 0 back and the new file
-// took it.
+// Every mode writes the image only once it is whole; a write that fails on the way
+// (here every write) leaves the output as it was and takes the new file beside it away,
+// as in the default mode above: also when, standard input closed, the input gave
+// descriptor 0 back and the new file took it.
 struct whole_image_case {
   const char *name;
   std::vector<std::string> options;
@@ -336,8 +335,8 @@ INSTANTIATE_TEST_SUITE_P(OnStandardOutput, Answer,
                                            answer_case{"verbose_line", {"-v"}, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// A read of the input that fails after the first block, whose records the run has
-// already streamed into its new file: the new file goes, the earlier image stays.
+// A read of the input that fails after the first block: the output is never opened, and
+// the earlier image stays.
 TEST(ReadFault, AfterTheFirstBlockLeavesTheOutputAsItWas) {
   temp_dir dir;
   std::string input;
@@ -362,9 +361,9 @@ TEST(ReadFault, AfterTheFirstBlockLeavesTheOutputAsItWas) {
   EXPECT_EQ(folder_holds(dir.path), "in.hex out.bin");
 }
 
-// A write that fails ends the run at once: the input is read no further, even one that
-// would never end.
-TEST(EndlessInput, AWriteThatFailsEndsTheRun) {
+// An input that would never end is refused at its first record past FFFF, before the
+// output is opened: the run reads on no further than that and writes nothing.
+TEST(EndlessInput, IsRefusedAtItsFirstRecordPastFFFFWithNothingWritten) {
   static const input_and_image made = large_input();
   temp_dir dir;
   // All of memory but the end record; then, for ever, a record at 0000.
@@ -383,9 +382,11 @@ TEST(EndlessInput, AWriteThatFailsEndsTheRun) {
   const int status = run_conversion(3, argv, stdout, messages.file);
   write_takes = nullptr;
   input_goes_on = nullptr;
-  EXPECT_EQ(read_calls, 0) << "the run read on after its write failed";
+  EXPECT_EQ(read_calls, 1) << "the run read on past the record it refused";
+  EXPECT_EQ(write_calls, 0) << "the run wrote";
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(messages.text(), "File write error.\n" + out + ": Input/output error.\n");
+  EXPECT_EQ(messages.text(), "Data at address 10000 lies beyond FFFF.\n" + where(in, 4097) +
+                                 beyond_ffff_reason(0x10000, 0x10000, false) + ".\n");
   EXPECT_EQ(folder_holds(dir.path), "in.hex");
 }
 
