@@ -11,6 +11,7 @@
 #include "report.h"
 #include "rom_run.h"
 #include "same_file.h"
+#include "scope_guard.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -27,6 +28,12 @@ unsigned char collected_memory[COLLECTED_DATA_LIMIT];
 outcome failed(file_failure status, int error = 0) {
   outcome result;
   result.file = {status, error};
+  return result;
+}
+
+outcome out_of_memory() {
+  outcome result;
+  result.no_memory = true;
   return result;
 }
 
@@ -87,7 +94,6 @@ outcome convert_placed(const command_line &line, char *line_buffer) {
   if (result.image.status == image_failure::written_twice)
     result.image.placement.earlier_line =
         first_writer_line(line_buffer, result.image.placement.address, result.line);
-  close_input(input_stream);
   return result;
 }
 
@@ -98,7 +104,6 @@ outcome convert_collected(const command_line &line, char *line_buffer) {
   collected_run run{collected_memory, {line.exec_given, line.exec_address}, 0, {}, !line.no_check};
   if (walk_input(line, line_buffer, run, result))
     write_whole_image(line, run.image, result);
-  close_input(input_stream);
   return result;
 }
 
@@ -107,16 +112,13 @@ outcome convert_collected(const command_line &line, char *line_buffer) {
 outcome convert_rom(const command_line &line, char *line_buffer) {
   outcome result;
   auto *memory = static_cast<rom_memory *>(std::calloc(1, sizeof(rom_memory)));
-  if (!memory) {
-    close_input(input_stream);
-    result.no_memory = true;
-    return result;
-  }
+  const scope_guard freeing{[memory] { std::free(memory); }};
+  if (!memory)
+    return out_of_memory();
   const rom_request &request = line.image.rom;
   rom_run run{*memory, request, 0, {}, !line.no_check};
   if (walk_input(line, line_buffer, run, result))
     write_whole_image(line, run.image, result);
-  std::free(memory);
   if (result.image.status == image_failure::written_twice) {
     placement_refusal &placement = result.image.placement;
     const bool mapped = request.mapper != rom_mapper::none;
@@ -124,7 +126,6 @@ outcome convert_rom(const command_line &line, char *line_buffer) {
         first_writer_line(line_buffer, mapped ? placement.offset : placement.address, result.line,
                           mapped ? &request : nullptr);
   }
-  close_input(input_stream);
   return result;
 }
 
@@ -139,21 +140,17 @@ outcome convert_mode(const command_line &line, char *line_buffer) {
 outcome convert_files(const command_line &line) {
   if (!open_input(input_stream, line.input_name))
     return failed(file_failure::input_open, errno);
+  // Closed on every way out of the run, and by write_whole_image before it opens the
+  // output; closing it twice is closing it once.
+  const scope_guard closing{[] { close_input(input_stream); }};
   // Checked before the output is opened: opening it would truncate the input.
-  if (is_same_file(input_stream.fd, line.output_name)) {
-    close_input(input_stream);
+  if (is_same_file(input_stream.fd, line.output_name))
     return failed(file_failure::same_file);
-  }
   char *line_buffer = static_cast<char *>(std::calloc(LINE_BUFFER_SIZE, 1));
-  if (!line_buffer) {
-    close_input(input_stream);
-    outcome result;
-    result.no_memory = true;
-    return result;
-  }
-  const outcome result = convert_mode(line, line_buffer);
-  std::free(line_buffer);
-  return result;
+  const scope_guard freeing{[line_buffer] { std::free(line_buffer); }};
+  if (!line_buffer)
+    return out_of_memory();
+  return convert_mode(line, line_buffer);
 }
 
 int run_request(int argc, char *words[], std::FILE *answers, std::FILE *messages) {
@@ -170,15 +167,11 @@ int run_conversion(int argc, const char *const argv[], std::FILE *answers, std::
   // getopt_long reorders the words, so it is given a copy of the vector to reorder.
   auto **words =
       static_cast<char **>(std::malloc((static_cast<std::size_t>(argc) + 1) * sizeof(char *)));
-  if (!words) {
-    outcome result;
-    result.no_memory = true;
-    return report(result, command_line{}, answers, messages);
-  }
+  const scope_guard freeing{[words] { std::free(words); }};
+  if (!words)
+    return report(out_of_memory(), command_line{}, answers, messages);
   for (int arg = 0; arg < argc; ++arg)
     words[arg] = const_cast<char *>(argv[arg]);
   words[argc] = nullptr;
-  const int status = run_request(argc, words, answers, messages);
-  std::free(words);
-  return status;
+  return run_request(argc, words, answers, messages);
 }

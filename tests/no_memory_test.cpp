@@ -169,7 +169,7 @@ struct release_case {
   const char *name;
   std::vector<std::string> options;
   std::string input;
-  bool input_is_output;
+  const char *output; // in the test's folder, as in.hex is
   int status;
 };
 
@@ -189,7 +189,7 @@ TEST_P(GivesBack, EveryBlockAndDescriptor) {
   std::vector<std::string> words = {"pelmo"};
   words.insert(words.end(), test.options.begin(), test.options.end());
   words.push_back(dir.file("in.hex"));
-  words.push_back(dir.file(test.input_is_output ? "in.hex" : "out.bin"));
+  words.push_back(dir.file(test.output));
   std::vector<const char *> argv;
   for (const auto &word : words)
     argv.push_back(word.c_str());
@@ -212,34 +212,46 @@ const std::string ROM_HEADER = "AB\x10\x40" + std::string(12, '\0');
 INSTANTIATE_TEST_SUITE_P(
     Runs, GivesBack,
     ::testing::Values(
-        release_case{"load_image", {}, LOAD, false, 0},
+        release_case{"load_image", {}, LOAD, "out.bin", 0},
         // Refused for a data digit of its second record.
         release_case{"load_image_refused",
                      {},
                      record(0xC000, 0, "AB") +
                          std::string(record(0xC002, 0, "C")).replace(9, 1, "G") + END_RECORD,
-                     false,
+                     "out.bin",
                      1},
-        release_case{"placed", {"--place"}, LOAD, false, 0},
+        release_case{"placed", {"--place"}, LOAD, "out.bin", 0},
         // Refused, then the input walked again for the line that wrote the byte first.
         release_case{"placed_written_twice",
                      {"--place"},
                      record(0xC000, 0, "AB") + record(0xC001, 0, "X") + END_RECORD,
-                     false,
+                     "out.bin",
                      1},
-        release_case{"tape", {"-f", "cas"}, LOAD, false, 0},
+        release_case{"tape", {"-f", "cas"}, LOAD, "out.bin", 0},
         release_case{"tape_refused_for_its_marker",
                      {"-f", "cas"},
                      record(0xC000, 0, "\x1F\xA6\xDE\xBA\xCC\x13\x7D\x74") + END_RECORD,
-                     false,
+                     "out.bin",
                      1},
-        release_case{"rom", {"-f", "rom"}, record(0x4000, 0, ROM_HEADER) + END_RECORD, false, 0},
+        release_case{
+            "rom", {"-f", "rom"}, record(0x4000, 0, ROM_HEADER) + END_RECORD, "out.bin", 0},
         release_case{"rom_written_twice",
                      {"-f", "rom"},
                      record(0x4000, 0, ROM_HEADER) + record(0x4001, 0, "X") + END_RECORD,
-                     false,
+                     "out.bin",
                      1},
-        release_case{"input_is_the_output", {}, LOAD, true, 1}),
+        release_case{"input_is_the_output", {}, LOAD, "in.hex", 1},
+        // Refused at its first line, before any record.
+        release_case{"not_intel_hex", {}, "AB\n" + END_RECORD, "out.bin", 1},
+        // Accepted, and then its output cannot be opened.
+        release_case{"output_in_no_folder", {}, LOAD, "no_folder/out.bin", 1},
+        // Refused for what the format cannot hold once the input is read, its memory
+        // taken for the run.
+        release_case{"rom_without_header",
+                     {"-f", "rom"},
+                     record(0x4000, 0, "XY") + END_RECORD,
+                     "out.bin",
+                     1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
