@@ -502,8 +502,8 @@ TEST(Fault, OutputDeviceFullBeforeTheEnd) {
   EXPECT_EQ(result.err, "File write error.\n/dev/full: No space left on device.\n");
 }
 
-// A FIFO cannot go back to the end address: the default mode collects the image and
-// writes it whole once the input is read.
+// A FIFO, which cannot go back, takes the image whole, as every output does, once the
+// input is read.
 TEST(Fault, OutputThatCannotSeekTakesTheWholeImage) {
   temp_dir dir;
   write_file(dir.file("in.hex"), record(0x8000, 0, "AB") + END_RECORD);

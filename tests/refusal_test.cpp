@@ -449,12 +449,12 @@ INSTANTIATE_TEST_SUITE_P(
         header_case{"matches", 0x4000, 0x800F, 0x4007, 0x800F, 0x4007, true},
         header_case{"exec_at_the_end", 0x4000, 0x800F, 0x4007, 0x800F, 0x800F, true},
         header_case{"start_exec_and_end_at_one", 0x4000, 0x800F, 0x4007, 0x4007, 0x4007, true},
-        // The header's bytes in two records: the image is streamed one record at a time.
+        // The header's bytes in two records: the image is built one record at a time.
         header_case{"across_two_records", 0x4000, 0x800F, 0x4007, 0x800F, 0x4007, true, 0xFE, 3},
         header_case{"in_the_last_record", 0x4000, 0x800F, 0x4007, 0x800F, 0x4007, true, 0xFE, 32,
                     true},
-        // All of memory: the streamed image has written its first bytes out long before
-        // the data end.
+        // All of memory: the header is looked for at the start of an image as large as
+        // one can be.
         header_case{"all_of_memory",
                     0,
                     0xFFFF,
