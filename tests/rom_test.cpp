@@ -342,9 +342,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {0x37FFF, 0x7FFF},
                      {0x88000, 0x10000},
                      {0x89FFF, 0x11FFF},
-                     {0xFFA000, 0x1FE000},
-                     {0xFFBFFF, 0x1FFFFF}},
-                    0x200000}),
+                     {0x3FA000, 0x7E000},
+                     {0x3FBFFF, 0x7FFFF}},
+                    0x80000}),
     [](const auto &info) {
       std::string name = info.param.mapper;
       for (char &ch : name)
@@ -352,9 +352,10 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// A segment's records that cross from one segment's window into the next window keep to
-// their segment: the bytes past its end come round to its start.
-TEST(MegaRom, RecordAcrossAWindowsEndStaysInItsSegment) {
+// A bank's records that cross from one segment's window into the next run on into the
+// next segment, in the order of their addresses: the bank starts at its lowest address
+// rounded down to the segment size.
+TEST(MegaRom, RecordAcrossAWindowsEndRunsOnIntoTheNextSegment) {
   temp_dir dir;
   write_file(dir.file("in.hex"),
              hex_file({{0x4000, header(0x4010)}, {0x59FF8, bytes_from(1, 16)}}));
@@ -363,14 +364,9 @@ TEST(MegaRom, RecordAcrossAWindowsEndStaysInItsSegment) {
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string rom = read_file(dir.file("out.rom"));
   ASSERT_EQ(rom.size(), 0x10000u);
-  EXPECT_EQ(rom.substr(0xBFF8, 8), bytes_from(1, 8));
-  EXPECT_EQ(rom.substr(0xA000, 8), bytes_from(9, 8));
-  EXPECT_EQ(rom[0xA008], '\xFF');
-  // Nothing past the segment's end, where the next segment begins.
   std::string expected(0x10000, '\xFF');
   expected.replace(0, 16, header(0x4010));
-  expected.replace(0xBFF8, 8, bytes_from(1, 8));
-  expected.replace(0xA000, 8, bytes_from(9, 8));
+  expected.replace(0xBFF8, 16, bytes_from(1, 16));
   EXPECT_TRUE(rom == expected);
 }
 
@@ -424,6 +420,14 @@ const std::string RAM_DATA =
     "; a cartridge holds no RAM data, such as SDCC's variables at C000 (--data-loc 0xC000): "
     "initialised data belong in its initializer area, which the start-up code copies to RAM";
 const std::string NO_ID = "No cartridge header at 4000 or 8000.\n";
+const std::string BANKS_0_AND_1 =
+    "bank 0 goes from offset 0 at 4000 on, and bank 1 from offset 2000 at 16000 on; ";
+
+// What a bank's number counts, by default, for a mapper of 8 KiB segments.
+std::string COUNTS_8_KIB(const std::string &mapper) {
+  return "a bank's number counts " + mapper +
+         "'s 8 KiB segments; --bank-unit 16 takes a number that counts 16 KiB banks";
+}
 const std::string ID_IS_AB = ", where a cartridge header begins with its ID, AB (41 42)";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -511,23 +515,31 @@ INSTANTIATE_TEST_SUITE_P(
                 {{0x4000, header(0x4010)}, {0x4020, "\x01\x02"}, {0x4020, "\x01\x03"}},
                 "Address 4021 is written twice with different bytes.\n",
                 ":3: this record writes 03 at 4021, where line 2 wrote 02"),
-        // The line named is that of the record that wrote the offset: not the first
-        // record, of no bytes, nor the one that ends right before it; one of a single
-        // byte, there, is.
-        refuses("written_twice_in_a_segment_first_written_by_one_byte", {"--mapper", "ascii8"},
+        // The lines named are those of the records that wrote the two bytes: not the
+        // first record, of no bytes, nor the one that ends right before one; one of a
+        // single byte, there, is. The later line is the one the failure belongs to.
+        refuses("banks_at_one_offset_first_written_by_one_byte", {"--mapper", "ascii8"},
                 {{0x4000, ""},
                  {0x4000, header(0x4010)},
                  {0x6000, "\x01"},
                  {0x6001, "\x02"},
                  {0x16001, "\x03"}},
+                "Banks 0 and 1 both put a byte at ROM offset 2001.\n",
+                ":6: this record puts bank 1's byte at 16001 at ROM offset 2001, where line 4 "
+                "put bank 0's byte at 6001; " +
+                    BANKS_0_AND_1 + COUNTS_8_KIB("ascii8")),
+        // Equal bytes of two banks are refused all the same; the earlier bank's record
+        // may come later in the file.
+        refuses("banks_at_one_offset_with_equal_bytes", {"--mapper", "konami"},
+                {{0x4000, header(0x4010)}, {0x16001, "\x02"}, {0x6000, "\x01\x02"}},
+                "Banks 0 and 1 both put a byte at ROM offset 2001.\n",
+                ":5: this record puts bank 0's byte at 6001 at ROM offset 2001, where line 3 "
+                "put bank 1's byte at 16001; " +
+                    BANKS_0_AND_1 + COUNTS_8_KIB("konami")),
+        refuses("written_twice_in_a_bank", {"--mapper", "ascii8"},
+                {{0x4000, header(0x4010)}, {0x16000, "\x01\x02"}, {0x16001, "\x03"}},
                 "Address 16001 is written twice with different bytes.\n",
-                ":6: this record writes 03 at 16001, offset 2001 in the ROM, where line 4 wrote "
-                "02"),
-        refuses("written_twice_in_a_segment", {"--mapper", "ascii8"},
-                {{0x4000, header(0x4010)}, {0x6000, "\x01\x02"}, {0x16001, "\x03"}},
-                "Address 16001 is written twice with different bytes.\n",
-                ":4: this record writes 03 at 16001, offset 2001 in the ROM, where line 2 wrote "
-                "02"),
+                ":4: this record writes 03 at 16001, where line 3 wrote 02"),
         refuses("no_data", {"-f", "rom"}, {{0x4000, ""}}, "This file holds no data.\n",
                 ":2: no record up to this line, where the data end, writes a byte"),
         refuses("konami_segment_at_4000", {"--mapper", "konami"},
@@ -542,12 +554,12 @@ INSTANTIATE_TEST_SUITE_P(
                 ":3" + RUN_FROM +
                     "15FFF to 15FFF, in segment 1; link it at 6000-BFFF, where konami selects a "
                     "segment"),
-        refuses("segment_past_255", {"--mapper", "ascii16"},
+        refuses("bank_past_255", {"--mapper", "ascii16"},
                 {{0x4000, header(0x4010)}, {0x1008000, "\x01"}},
-                "Data at address 1008000 lies in segment 256, past 255.\n",
-                ":3" + RUN_FROM +
-                    "1008000 to 1008000; the segment is the address above its lower 16 bits, and "
-                    "a mapper's registers select segments 0 to 255"),
+                "Data at address 1008000 goes to ROM offset 400000, past the 256 segments (4096 "
+                "KiB) that ascii16 selects.\n",
+                ":3: bank 256's bytes go from ROM offset 400000 on, in the order of their "
+                "addresses, and ascii16's registers select segments 0 to 255, of 16 KiB each"),
         refuses("segment_below_its_window", {"--mapper", "ascii8"},
                 {{0x4000, header(0x4010)}, {0x53FFF, "\x01"}},
                 "Data at address 53FFF lies outside the cartridge (4000-BFFF).\n",
@@ -700,7 +712,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--mapper", "ascii16"},
                      {{0x4000, header(0x4010)}},
                      "out.rom: MegaROM for ascii16, segment 0, 65536 bytes, 65520 of them filler "
-                     "(FF)\n"},
+                     "(FF)\nout.rom: bank 0 at 4000-400F fills segment 0\n"},
         verbose_case{"megarom_segments",
                      {"--mapper", "konami-scc"},
                      {{0x4000, header(0x4010)},
@@ -709,13 +721,17 @@ INSTANTIATE_TEST_SUITE_P(
                       {0x5A000, "\x03"},
                       {0x98000, "\x04"}},
                      "out.rom: MegaROM for konami-scc, segments 0-1, 4-5, 9, 131072 bytes, 131052 "
-                     "of them filler (FF)\n"},
+                     "of them filler (FF)\nout.rom: bank 0 at 4000-6000 fills segments 0-1\n"
+                     "out.rom: bank 4 at 48000-48000 fills segment 4\n"
+                     "out.rom: bank 5 at 5A000-5A000 fills segment 5\n"
+                     "out.rom: bank 9 at 98000-98000 fills segment 9\n"},
         // A segment whose last byte alone was written.
         verbose_case{"megarom_segment_of_its_last_byte",
                      {"--mapper", "ascii8"},
                      {{0x4000, header(0x4010)}, {0x17FFF, "\x01"}},
                      "out.rom: MegaROM for ascii8, segments 0-1, 65536 bytes, 65519 of them filler "
-                     "(FF)\n"},
+                     "(FF)\nout.rom: bank 0 at 4000-400F fills segment 0\n"
+                     "out.rom: bank 1 at 17FFF-17FFF fills segment 1\n"},
         // Segments on both sides of a word of the segments' map, up to the last; INIT
         // odd, so that a look at a segment past the last finds a bit that is set.
         verbose_case{"megarom_segments_up_to_the_last",
@@ -726,7 +742,11 @@ INSTANTIATE_TEST_SUITE_P(
                       {0x426000, "\x03"},
                       {0xFF6000, "\x04"}},
                      "out.rom: MegaROM for ascii8, segments 0, 63-64, 66, 255, 2097152 bytes, "
-                     "2097132 of them filler (FF)\n"}),
+                     "2097132 of them filler (FF)\nout.rom: bank 0 at 4000-400F fills segment 0\n"
+                     "out.rom: bank 63 at 3F6000-3F6000 fills segment 63\n"
+                     "out.rom: bank 64 at 406000-406000 fills segment 64\n"
+                     "out.rom: bank 66 at 426000-426000 fills segment 66\n"
+                     "out.rom: bank 255 at FF6000-FF6000 fills segment 255\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The output.
