@@ -76,22 +76,6 @@ const char *plural(std::size_t number) {
   return number == 1 ? "" : "s";
 }
 
-const char *mapper_name(rom_mapper mapper) {
-  switch (mapper) {
-  case rom_mapper::ascii8:
-    return "ascii8";
-  case rom_mapper::ascii16:
-    return "ascii16";
-  case rom_mapper::konami:
-    return "konami";
-  case rom_mapper::konami_scc:
-    return "konami-scc";
-  case rom_mapper::none:
-    break;
-  }
-  return "";
-}
-
 // Why a record's count does not fit its type.
 reason type_count_reason(std::size_t line, const line_refusal &refused) {
   if (refused.type == 1)

@@ -105,6 +105,22 @@ bool refuse_header(format_refusal &refused, std::uint16_t at, header_field field
 
 } // namespace
 
+const char *mapper_name(rom_mapper mapper) {
+  switch (mapper) {
+  case rom_mapper::ascii8:
+    return "ascii8";
+  case rom_mapper::ascii16:
+    return "ascii16";
+  case rom_mapper::konami:
+    return "konami";
+  case rom_mapper::konami_scc:
+    return "konami-scc";
+  case rom_mapper::none:
+    break;
+  }
+  return "";
+}
+
 std::uint32_t segment_size(rom_mapper mapper) {
   return mapper == rom_mapper::ascii16 ? 16 * KIB : 8 * KIB;
 }

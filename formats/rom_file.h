@@ -34,6 +34,9 @@ constexpr unsigned BANKS = LAST_SEGMENT + 1;
 constexpr std::uint32_t BANK_BYTES = 0x8000;
 constexpr std::size_t BANK_MEMORY_SIZE = std::size_t{BANKS} * BANK_BYTES;
 
+// The mapper's name as --mapper takes it: ascii8, ascii16, konami, konami-scc.
+const char *mapper_name(rom_mapper mapper);
+
 // The bytes of a MegaROM's segment: 8 KiB, or 16 KiB for ascii16.
 std::uint32_t segment_size(rom_mapper mapper);
 
