@@ -45,7 +45,7 @@ rom_fault hold_bank_bytes(const rom_request &request, std::uint64_t first, unsig
                           std::uint32_t &held_at, cartridge_refusal &refused) {
   const std::uint64_t bank = first >> 16;
   const auto cpu = static_cast<std::uint32_t>(first & 0xFFFF);
-  if (bank > 0 && bank * bank_unit(request) >= rom_limit(request.mapper)) {
+  if (bank > 0 && (bank >= BANKS || bank * bank_unit(request) >= rom_limit(request.mapper))) {
     refused.offset = static_cast<std::uint32_t>(bank * bank_unit(request));
     return refuse(rom_fault::past_limit, first, refused);
   }
