@@ -10,7 +10,6 @@
 namespace {
 
 constexpr std::uint16_t WINDOW_START = 0x4000;
-constexpr std::uint16_t WINDOW_END = 0xBFFF;
 constexpr std::size_t BANK_WORDS = BANK_BYTES / 64;
 
 // A record whose bytes may not lie where they would go: its digits come first, as
