@@ -596,17 +596,24 @@ INSTANTIATE_TEST_SUITE_P(
                        "Option --rom-size is not for --mapper: a MegaROM's size follows its "
                        "segments."),
         refuses_option("rom_size_of_12", {"-f", "rom", "--rom-size", "12"},
-                       "ROM size 12 is not 8, 16, 32, 48 or 64."),
+                       "ROM size '12' is not 8, 16, 32, 48 or 64."),
         refuses_option("rom_size_of_016", {"-f", "rom", "--rom-size", "016"},
-                       "ROM size 016 is not 8, 16, 32, 48 or 64."),
+                       "ROM size '016' is not 8, 16, 32, 48 or 64."),
         refuses_option("fill_of_three_digits", {"-f", "rom", "--fill", "100"},
-                       "Filler 100 is not 1 or 2 hexadecimal digits."),
+                       "Filler '100' is not 1 or 2 hexadecimal digits."),
         refuses_option("fill_of_no_digit", {"-f", "rom", "--fill", "0x"},
-                       "Filler 0x is not 1 or 2 hexadecimal digits."),
+                       "Filler '0x' is not 1 or 2 hexadecimal digits."),
         refuses_option("fill_of_a_non_digit", {"-f", "rom", "--fill", "0G"},
-                       "Filler 0G is not 1 or 2 hexadecimal digits."),
+                       "Filler '0G' is not 1 or 2 hexadecimal digits."),
         refuses_option("mapper_unknown", {"--mapper", "scc"},
-                       "Mapper scc is not ascii8, ascii16, konami or konami-scc."),
+                       "Mapper 'scc' is not ascii8, ascii16, konami or konami-scc."),
+        // openMSX's names, of any case, are taken; a name of neither is not.
+        refuses_option("mapper_with_an_underscore", {"--mapper", "konami_scc"},
+                       "Mapper 'konami_scc' is not ascii8, ascii16, konami or konami-scc."),
+        refuses_option("mapper_of_openmsx_alias", {"--mapper", "KONAMI5"},
+                       "Mapper 'KONAMI5' is not ascii8, ascii16, konami or konami-scc."),
+        refuses_option("mapper_cut_short", {"--mapper", "ASCII"},
+                       "Mapper 'ASCII' is not ascii8, ascii16, konami or konami-scc."),
         refuses_option("mapper_without_value", {"--mapper"}, "Option --mapper needs a mapper.",
                        true),
         refuses_option("rom_size_without_value", {"--rom-size"}, "Option --rom-size needs a size.",
@@ -650,6 +657,16 @@ std::string page_2_note(unsigned init) {
 const std::string PAGE_2_NOTE = page_2_note(0x4010);
 const std::string ROM_8_KIB = "out.rom: ROM 4000-5FFF, 8192 bytes, 8176 of them filler (FF)\n";
 const std::string ROM_32_KIB = "out.rom: ROM 4000-BFFF, 32768 bytes, 32751 of them filler (FF)\n";
+
+// A MegaROM of segment 0 alone, for the mapper named as --mapper takes it; -v names the
+// mapper taken as pelmo names it.
+verbose_case named_mapper(const char *name, const char *option, const char *taken) {
+  return {name,
+          {"--mapper", option},
+          {{0x4000, header(0x4010)}},
+          "out.rom: MegaROM for " + std::string(taken) +
+              ", segment 0, 65536 bytes, 65520 of them filler (FF)\n"};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RomVerbose,
@@ -709,6 +726,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {"-f", "rom", "--rom-size", "48"},
                      {{0x4000, header(0x4010)}},
                      "out.rom: ROM 0000-BFFF, 49152 bytes, 49136 of them filler (FF)\n"},
+        // openMSX's names for its ROM types, and pelmo's own, of any case.
+        named_mapper("mapper_openmsx_ascii8", "ASCII8", "ascii8"),
+        named_mapper("mapper_openmsx_ascii16", "ASCII16", "ascii16"),
+        named_mapper("mapper_openmsx_konami", "Konami", "konami"),
+        named_mapper("mapper_openmsx_konami_scc", "KonamiSCC", "konami-scc"),
+        named_mapper("mapper_konamiscc_in_lower_case", "konamiscc", "konami-scc"),
+        named_mapper("mapper_konami_scc_in_capitals", "KONAMI-SCC", "konami-scc"),
+        named_mapper("mapper_of_mixed_case", "aScIi8", "ascii8"),
         verbose_case{"megarom_one_segment",
                      {"--mapper", "ascii16"},
                      {{0x4000, header(0x4010)}},
