@@ -291,6 +291,40 @@ reason header_reason(const header_refusal &header, bool rom) {
                        unsigned{header.exec});
 }
 
+// A record's bytes, from first to last, as a reason names them: "the record's bytes run
+// from C000 to C00F", or its one byte "the record's byte is at C000"; with ", with the
+// base added," where a base was added to its address.
+struct record_span {
+  char text[128] = {};
+};
+
+record_span span_of(std::uint64_t first, std::uint64_t last, bool based) {
+  record_span made;
+  const char *base = based ? ", with the base added," : "";
+  if (first == last)
+    std::snprintf(made.text, sizeof made.text, "the record's byte%s is at %04" PRIX64, base, first);
+  else
+    std::snprintf(made.text, sizeof made.text,
+                  "the record's bytes%s run from %04" PRIX64 " to %04" PRIX64, base, first, last);
+  return made;
+}
+
+// Why a record's bytes would lie above FFFF: its own, or, in the default mode, those
+// before it, which already reach FFFF, so that it would follow them there.
+reason beyond_ffff_reason(const placement_refusal &refused, std::size_t line, bool rom) {
+  if (refused.image_full)
+    return where_and_why(line,
+                         "the record%s starts at %04" PRIX64 ", but the bytes before it already "
+                         "reach FFFF, where a load image ends%s",
+                         refused.based ? ", with the base added," : "", refused.first,
+                         refused.last <= 0xFFFF ? "; --place puts each record at its own address"
+                                                : "");
+  return where_and_why(line, "%s, above FFFF, where %s",
+                       span_of(refused.first, refused.last, refused.based).text,
+                       rom ? "a ROM without --mapper ends; a MegaROM's segments take --mapper"
+                           : "a load image ends");
+}
+
 // Why the records make no image, for the line of the record refused; rom tells a
 // cartridge's ROM, mapped a MegaROM.
 reason image_reason(const image_refusal &refused, std::size_t line, bool rom, bool mapped) {
@@ -301,12 +335,7 @@ reason image_reason(const image_refusal &refused, std::size_t line, bool rom, bo
                          "next record must start",
                          unsigned{refused.gap.address}, unsigned{refused.gap.expected});
   case image_failure::beyond_ffff:
-    return where_and_why(
-        line, "the record's bytes%s run from %04" PRIX64 " to %04" PRIX64 ", above FFFF, where %s",
-        refused.placement.based ? ", with the base added," : "", refused.placement.first,
-        refused.placement.last,
-        rom ? "a ROM without --mapper ends; a MegaROM's segments take --mapper"
-            : "a load image ends");
+    return beyond_ffff_reason(refused.placement, line, rom);
   case image_failure::written_twice:
     return written_twice_reason(line, refused.placement, mapped);
   case image_failure::header_in_data:
@@ -420,17 +449,16 @@ reason outside_reason(std::size_t line, const cartridge_refusal &refused, bool m
                          "before the start-up code: linking the start-up code's .rel first moves "
                          "that code into the ROM",
                          first, last);
+  const record_span span = span_of(first, last, refused.based);
   if (mapped)
     return where_and_why(line,
-                         "the record's bytes, with the base added, run from %04" PRIX64
-                         " to %04" PRIX64 "; a MegaROM's segments are read at 4000-BFFF, the "
-                         "CPU address in the address's lower 16 bits",
-                         first, last);
+                         "%s; a MegaROM's segments are read at 4000-BFFF, the CPU address in the "
+                         "address's lower 16 bits",
+                         span.text);
   return where_and_why(line,
-                       "the record's bytes, with the base added, run from %04" PRIX64
-                       " to %04" PRIX64 "; a cartridge is read from 4000 up, and from 0000 with "
-                       "--rom-size 48 or 64",
-                       first, last);
+                       "%s; a cartridge is read from 4000 up, and from 0000 with --rom-size 48 "
+                       "or 64",
+                       span.text);
 }
 
 // A record the mapper cannot show where it lies: konami's fixed window, or a segment
@@ -446,18 +474,15 @@ void put_segment_failure(const outcome &result, const command_line &line, std::F
                   "segment 0.\n",
                   refused.address);
     why = where_and_why(result.line,
-                        "the record's bytes, with the base added, run from %" PRIX64 " to %" PRIX64
-                        ", in segment %u; link it at 6000-BFFF, where konami "
-                        "selects a segment",
-                        refused.first, refused.last, segment);
+                        "%s, in segment %u; link it at 6000-BFFF, where konami selects a segment",
+                        span_of(refused.first, refused.last, refused.based).text, segment);
   } else {
     std::snprintf(text, sizeof text, "Data at address %" PRIX64 " lies in segment %u, past 255.\n",
                   refused.address, segment);
     why = where_and_why(result.line,
-                        "the record's bytes, with the base added, run from %" PRIX64 " to %" PRIX64
-                        "; the segment is the address above its lower 16 bits, "
-                        "and a mapper's registers select segments 0 to 255",
-                        refused.first, refused.last);
+                        "%s; the segment is the address above its lower 16 bits, and a mapper's "
+                        "registers select segments 0 to 255",
+                        span_of(refused.first, refused.last, refused.based).text);
   }
   put_message(messages, text);
   put_message(messages, "", line.input_name, why.text);

@@ -895,8 +895,7 @@ TEST(OutputStreams, APipeGetsNothingAfterARefusal) {
       run_command(shell("{ \"$@\" in.hex -; echo $? >status; } | cat >piped"), dir.path);
   EXPECT_EQ(read_file(dir.file("status")), "1\n");
   EXPECT_EQ(piped.err, "Data at address 10000 lies beyond FFFF.\n" + where("in.hex", 4097) +
-                           "the record's bytes run from 10000 to 10000, above FFFF, where a load "
-                           "image ends.\n");
+                           after_ffff_reason(0x0000, false, true) + ".\n");
   EXPECT_EQ(read_file(dir.file("piped")), "");
 }
 

@@ -420,6 +420,10 @@ refusal_case refuses_option(const char *name, std::vector<std::string> options,
 }
 
 const std::string RUN_FROM = ": the record's bytes, with the base added, run from ";
+// Line line's record's bytes, as the reasons name them.
+std::string span_on(unsigned line, unsigned first, unsigned last, bool based) {
+  return ":" + std::to_string(line) + ": " + record_span(first, last, based);
+}
 const std::string RAM_DATA =
     "; either SDCC's variables are linked there (--data-loc 0xC000), and a cartridge holds no "
     "RAM data, or SDCC linked its _GSINIT/_GSFINAL code after _DATA, as it does when the C file "
@@ -481,31 +485,33 @@ INSTANTIATE_TEST_SUITE_P(
                 ":2" + RUN_FROM + "BFFE to C000" + RAM_DATA),
         refuses("a_byte_at_3fff", {"-f", "rom"}, {{0x4000, header(0x4010)}, {0x3FFF, "\x01"}},
                 "Data at address 3FFF lies outside the cartridge (4000-BFFF).\n",
-                ":2" + RUN_FROM +
-                    "3FFF to 3FFF; a cartridge is read from 4000 up, and from 0000 with "
-                    "--rom-size 48 or 64"),
+                span_on(2, 0x3FFF, 0x3FFF, false) +
+                    "; a cartridge is read from 4000 up, and from 0000 with --rom-size 48 or 64"),
+        refuses("bytes_below_4000", {"-f", "rom"}, {{0x4000, header(0x4010)}, {0x3FFE, "\x01\x02"}},
+                "Data at address 3FFE lies outside the cartridge (4000-BFFF).\n",
+                ":2: the record's bytes run from 3FFE to 3FFF; a cartridge is read from 4000 up, "
+                "and from 0000 with --rom-size 48 or 64"),
         refuses("a_byte_at_c000_of_48_kib", {"-f", "rom", "--rom-size", "48"},
                 {{0x4000, header(0x4010)}, {0xC000, "\x01"}},
                 "Data at address C000 lies outside the cartridge (0000-BFFF).\n",
                 ":2" + RUN_FROM + "C000 to C000" + RAM_DATA),
         refuses("beyond_ffff", {"-f", "rom"}, {{0x4000, header(0x4010)}, {0x18000, "\x01"}},
                 "Data at address 18000 lies beyond FFFF.\n",
-                ":3" + RUN_FROM +
-                    "18000 to 18000, above FFFF, where a ROM without --mapper ends; a MegaROM's "
-                    "segments take --mapper"),
+                span_on(3, 0x18000, 0x18000, true) +
+                    ", above FFFF, where a ROM without --mapper ends; a MegaROM's segments take "
+                    "--mapper"),
         // Its first byte at 10000: beyond FFFF, not past the window's end.
         refuses("beyond_ffff_at_10000", {"-f", "rom"},
                 {{0x4000, header(0x4010)}, {0x10000, "\x01"}},
                 "Data at address 10000 lies beyond FFFF.\n",
-                ":3" + RUN_FROM +
-                    "10000 to 10000, above FFFF, where a ROM without --mapper ends; a MegaROM's "
-                    "segments take --mapper"),
+                span_on(3, 0x10000, 0x10000, true) +
+                    ", above FFFF, where a ROM without --mapper ends; a MegaROM's segments take "
+                    "--mapper"),
         refuses("beyond_ffff_of_64_kib", {"-f", "rom", "--rom-size", "64"},
                 {{0x4000, header(0x4010)}, {0xFFFF, "\x01\x02"}},
                 "Data at address 10000 lies beyond FFFF.\n",
-                ":2" + RUN_FROM +
-                    "FFFF to 10000, above FFFF, where a ROM without --mapper ends; a MegaROM's "
-                    "segments take --mapper"),
+                ":2: the record's bytes run from FFFF to 10000, above FFFF, where a ROM "
+                "without --mapper ends; a MegaROM's segments take --mapper"),
         refuses("rom_size_too_small", {"-f", "rom", "--rom-size", "16"},
                 {{0x4000, header(0x4010)}, {0x8000, "\x01"}},
                 "The bytes do not fit in a ROM of 16 KiB.\n",
@@ -546,27 +552,25 @@ INSTANTIATE_TEST_SUITE_P(
         refuses("konami_segment_at_4000", {"--mapper", "konami"},
                 {{0x4000, header(0x4010)}, {0x35FFF, "\x01"}},
                 "Data at address 35FFF lies in 4000-5FFF, where konami shows only segment 0.\n",
-                ":3" + RUN_FROM +
-                    "35FFF to 35FFF, in segment 3; link it at 6000-BFFF, where konami selects a "
-                    "segment"),
+                ":3: the record's byte, with the base added, is at 35FFF, in segment 3; link it "
+                "at 6000-BFFF, where konami selects a segment"),
         refuses("konami_segment_1_at_5fff", {"--mapper", "konami"},
                 {{0x4000, header(0x4010)}, {0x15FFF, "\x01"}},
                 "Data at address 15FFF lies in 4000-5FFF, where konami shows only segment 0.\n",
-                ":3" + RUN_FROM +
-                    "15FFF to 15FFF, in segment 1; link it at 6000-BFFF, where konami selects a "
-                    "segment"),
+                span_on(3, 0x15FFF, 0x15FFF, true) +
+                    ", in segment 1; link it at 6000-BFFF, where konami selects a segment"),
         refuses("segment_past_255", {"--mapper", "ascii16"},
                 {{0x4000, header(0x4010)}, {0x1008000, "\x01"}},
                 "Data at address 1008000 lies in segment 256, past 255.\n",
-                ":3" + RUN_FROM +
-                    "1008000 to 1008000; the segment is the address above its lower 16 bits, and "
-                    "a mapper's registers select segments 0 to 255"),
+                span_on(3, 0x1008000, 0x1008000, true) +
+                    "; the segment is the address above its lower 16 bits, and a mapper's "
+                    "registers select segments 0 to 255"),
         refuses("segment_below_its_window", {"--mapper", "ascii8"},
                 {{0x4000, header(0x4010)}, {0x53FFF, "\x01"}},
                 "Data at address 53FFF lies outside the cartridge (4000-BFFF).\n",
-                ":3" + RUN_FROM +
-                    "53FFF to 53FFF; a MegaROM's segments are read at 4000-BFFF, the CPU address "
-                    "in the address's lower 16 bits"),
+                span_on(3, 0x53FFF, 0x53FFF, true) +
+                    "; a MegaROM's segments are read at 4000-BFFF, the CPU address in the "
+                    "address's lower 16 bits"),
         refuses("segment_past_its_window", {"--mapper", "konami-scc"},
                 {{0x4000, header(0x4010)}, {0x5BFFF, "\x01\x02"}},
                 "Data at address 5C000 lies outside the cartridge (4000-BFFF).\n",
