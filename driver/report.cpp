@@ -5,11 +5,13 @@
 #include "report.h"
 
 #include "byte_map.h"
+#include "load_image_file.h"
 #include "message.h"
 #include "tape_blocks.h"
 #include "tape_name.h"
 #include "wav_file.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 
@@ -97,10 +99,8 @@ const char *fixed_line_reason(line_fault fault) {
   case line_fault::empty:
     return "an empty line stands where a record line should";
   case line_fault::no_mark:
+  case line_fault::first_without_mark:
     return "the line does not begin with ':', as a record line must";
-  case line_fault::load_image:
-    return "the line does not begin with ':', as a record line must; the file begins with FE, "
-           "as a load image does, so the names may be the wrong way round";
   case line_fault::mark_after_data:
     return "a ':' follows the data digits: two records run together on one line, as when lines "
            "end in a carriage return alone";
@@ -109,8 +109,66 @@ const char *fixed_line_reason(line_fault fault) {
   }
 }
 
+// The block marker's bytes as a message shows them, "1F A6 ...".
+struct shown_marker {
+  char text[3 * BLOCK_MARKER_SIZE] = {};
+};
+
+shown_marker shown_block_marker() {
+  shown_marker made;
+  for (std::size_t k = 0; k < BLOCK_MARKER_SIZE; ++k)
+    std::snprintf(made.text + (k ? 3 * k - 1 : 0), sizeof made.text - (k ? 3 * k - 1 : 0),
+                  k ? " %02X" : "%02X", unsigned{BLOCK_MARKER[k]});
+  return made;
+}
+
+// Whether a line begins as a WAV file does: RIFF, its size, then WAVE, which the size's
+// bytes 0D, dropped as carriage returns, may move nearer.
+bool begins_as_wav(const char *start, std::size_t length) {
+  if (length < 8 || std::memcmp(start, "RIFF", 4) != 0)
+    return false;
+  for (std::size_t at = 4; at <= 8 && at + 4 <= length; ++at)
+    if (std::memcmp(start + at, "WAVE", 4) == 0)
+      return true;
+  return false;
+}
+
+// Why the file's first line is no record line: where the file begins as one of the files
+// pelmo writes does, with the hint that the names may have been given the wrong way
+// round.
+reason first_line_reason(std::size_t line, const line_refusal &refused) {
+  const char *start = refused.start;
+  const std::size_t length = std::min(refused.length, sizeof refused.start);
+  char marker[sizeof "the block marker " + sizeof(shown_marker)];
+  const char *begins = nullptr;
+  const char *kind = nullptr;
+  if (static_cast<unsigned char>(start[0]) == LOAD_IMAGE_TYPE) {
+    begins = "FE";
+    kind = "a load image";
+  } else if (length >= BLOCK_MARKER_SIZE &&
+             std::memcmp(start, BLOCK_MARKER, BLOCK_MARKER_SIZE) == 0) {
+    std::snprintf(marker, sizeof marker, "the block marker %s", shown_block_marker().text);
+    begins = marker;
+    kind = "a .cas file";
+  } else if (begins_as_wav(start, length)) {
+    begins = "RIFF, then WAVE";
+    kind = "a WAV file";
+  } else if (length >= 2 && start[0] == 'A' && start[1] == 'B') {
+    begins = "AB";
+    kind = "a cartridge ROM";
+  }
+  if (!begins)
+    return where_and_why(line, "%s", fixed_line_reason(line_fault::no_mark));
+  return where_and_why(line,
+                       "the line does not begin with ':', as a record line must; the file "
+                       "begins with %s, as %s does, so the names may be the wrong way round",
+                       begins, kind);
+}
+
 // Why a line is no record line.
 reason line_reason(std::size_t line, const line_refusal &refused) {
+  if (refused.fault == line_fault::first_without_mark)
+    return first_line_reason(line, refused);
   if (const char *text = fixed_line_reason(refused.fault))
     return where_and_why(line, "%s", text);
   switch (refused.fault) {
@@ -204,19 +262,6 @@ reason output_reason(const file_refusal &refused) {
     break;
   }
   return where_and_why(0, "%s", std::strerror(refused.error));
-}
-
-// The block marker's bytes as a message shows them, "1F A6 ...".
-struct shown_marker {
-  char text[3 * BLOCK_MARKER_SIZE] = {};
-};
-
-shown_marker shown_block_marker() {
-  shown_marker made;
-  for (std::size_t k = 0; k < BLOCK_MARKER_SIZE; ++k)
-    std::snprintf(made.text + (k ? 3 * k - 1 : 0), sizeof made.text - (k ? 3 * k - 1 : 0),
-                  k ? " %02X" : "%02X", unsigned{BLOCK_MARKER[k]});
-  return made;
 }
 
 bool marker_in_address_words(const format_refusal &refused) {

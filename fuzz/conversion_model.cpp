@@ -96,6 +96,25 @@ std::size_t data_end(unsigned count) {
   return 9 + 2 * std::size_t{count};
 }
 
+// What the file's first line begins with, where it begins as a file that pelmo writes:
+// a load image's FE, a .cas's block marker, a WAV's RIFF and WAVE (the size between them
+// less its 0D bytes, which the text rules drop) or a ROM's AB; "" for none.
+std::string swapped_names_hint(const std::string &text) {
+  std::string begins;
+  if (text[0] == '\xFE')
+    begins = "FE, as a load image does";
+  else if (text.compare(0, BLOCK_MARKER.size(), BLOCK_MARKER) == 0)
+    begins = "the block marker 1F A6 DE BA CC 13 7D 74, as a .cas file does";
+  else if (text.compare(0, 4, "RIFF") == 0 && text.size() > 4 &&
+           text.substr(4, 8).find("WAVE") != std::string::npos)
+    begins = "RIFF, then WAVE, as a WAV file does";
+  else if (text.compare(0, 2, "AB") == 0)
+    begins = "AB, as a cartridge ROM does";
+  return begins.empty()
+             ? ""
+             : "; the file begins with " + begins + ", so the names may be the wrong way round";
+}
+
 // Why a line is no record line, or nullopt for one: its mark, the digits of its count,
 // address and type, the data digits its count asks for, and no mark after them.
 std::optional<std::string> record_line_reason(const std::string &text, bool first_line) {
@@ -103,10 +122,7 @@ std::optional<std::string> record_line_reason(const std::string &text, bool firs
     return "an empty line stands where a record line should";
   if (text[0] != ':')
     return std::string("the line does not begin with ':', as a record line must") +
-           (first_line && text[0] == '\xFE'
-                ? "; the file begins with FE, as a load image does, so the names may be the "
-                  "wrong way round"
-                : "");
+           (first_line ? swapped_names_hint(text) : "");
   if (text.size() < 9)
     return printed("the line holds %zu character%s, too few for a record's mark, byte count, "
                    "address and type (9)",
