@@ -258,7 +258,9 @@ reason output_reason(const file_refusal &refused) {
   case file_failure::none:
   case file_failure::input_open:
   case file_failure::output_open:
+  case file_failure::folder_refused:
   case file_failure::write_error:
+  case file_failure::owner_only:
     break;
   }
   return where_and_why(0, "%s", std::strerror(refused.error));
@@ -392,6 +394,26 @@ reason image_reason(const image_refusal &refused, std::size_t line, bool rom, bo
   return where_and_why(line, "%s", "no record up to this line, where the data end, writes a byte");
 }
 
+// The reason of a failure that the output's folder is the cause of: the folder refuses a
+// new file, or lets only the output's owner replace it. The folder's name, of any length,
+// goes out as the file's does.
+void put_folder_reason(const file_refusal &refused, const command_line &line, std::FILE *messages) {
+  const char *folder = refused.folder ? refused.folder : "";
+  put_message(messages, "", line.output_name, *folder ? ": the folder " : ": the current folder");
+  char text[REASON_SIZE];
+  if (refused.status == file_failure::folder_refused)
+    std::snprintf(text, sizeof text,
+                  " does not let a new file be made in it (%s); the image is written to a new "
+                  "file there, which then takes the output's name.\n",
+                  std::strerror(refused.error));
+  else
+    std::snprintf(text, sizeof text,
+                  " lets only the file's owner replace it, as its sticky bit asks, and the file "
+                  "is another user's (%s).\n",
+                  std::strerror(refused.error));
+  put_message(messages, "", folder, text);
+}
+
 // A file's failure: the first line as it has always been, then the file's name and why.
 void put_file_failure(const file_refusal &refused, const command_line &line, std::FILE *messages) {
   const char *system_reason = std::strerror(refused.error);
@@ -408,9 +430,15 @@ void put_file_failure(const file_refusal &refused, const command_line &line, std
   case file_failure::same_file:
     put_message(messages, "Can't open output file ", line.output_name, " .\n");
     return put_message(messages, "", line.output_name, output_reason(refused).text);
+  case file_failure::folder_refused:
+    put_message(messages, "Can't open output file ", line.output_name, " .\n");
+    return put_folder_reason(refused, line, messages);
   case file_failure::write_error:
     put_message(messages, "File write error.\n");
     return put_message(messages, "", line.output_name, where_and_why(0, "%s", system_reason).text);
+  case file_failure::owner_only:
+    put_message(messages, "File write error.\n");
+    return put_folder_reason(refused, line, messages);
   case file_failure::seek_error:
     put_message(messages, "File seek error.\n");
     return put_message(messages, "", line.output_name, output_reason(refused).text);
