@@ -19,6 +19,7 @@ constexpr int MOST_LINKS = 40;
 
 char final_name[FINAL_NAME_SIZE];
 char new_name[NEW_NAME_SIZE];
+char folder_name[FINAL_NAME_SIZE];
 // Whether new_name names a file this run made and has not yet put in place; the signal
 // handler reads it.
 volatile std::sig_atomic_t new_file_made = 0;
@@ -57,7 +58,28 @@ void name_new_file() {
   *copy_name(end, ".XXXXXX", sizeof ".XXXXXX") = '\0';
 }
 
+// Whether a new file's failure is the folder's refusal to take one.
+bool folder_refuses(int error) {
+  return error == EACCES || error == EPERM;
+}
+
 } // namespace
+
+// The separator that ends the folder is left out, but for a root ("/", and on Windows a
+// drive's root too, as C:\ is written) and a drive's current folder ("C:").
+const char *output_folder() {
+  std::size_t length = base_name_at(final_name);
+#if defined(_WIN32)
+  const bool kept = length == 1 || (length >= 2 && final_name[length - 2] == ':') ||
+                    (length > 0 && final_name[length - 1] == ':');
+#else
+  const bool kept = length == 1;
+#endif
+  if (length > 0 && !kept)
+    --length;
+  *copy_name(folder_name, final_name, length) = '\0';
+  return folder_name;
+}
 
 #if defined(_WIN32)
 
@@ -114,7 +136,31 @@ extern "C" void remove_and_end(int signal) {
   std::raise(signal);
 }
 
+// Once a process. The C library turns a console's Ctrl-C into SIGINT and its Ctrl-Break
+// into SIGBREAK; the console's control handler covers those and its closing too.
+void install_handlers() {
+  static bool installed = false;
+  if (installed)
+    return;
+  installed = true;
+  std::signal(SIGINT, remove_and_end);
+  std::signal(SIGTERM, remove_and_end);
+  std::signal(SIGBREAK, remove_and_end);
+  SetConsoleCtrlHandler(remove_on_console_event, TRUE);
+}
+
 } // namespace
+
+// remove_on_console_event runs on a thread of its own while the run goes on, and the
+// system ends the process once the handlers have answered; a rename the run makes
+// meanwhile fails, the file being gone, or has put it in place before, when there is no
+// file left to remove.
+BOOL WINAPI remove_on_console_event(DWORD event) {
+  if (new_file_made &&
+      (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT))
+    DeleteFileW(wide_new_name);
+  return FALSE;
+}
 
 const char *follow_links(const char *name) {
   if (std::strlen(name) >= FINAL_NAME_SIZE) {
@@ -131,10 +177,9 @@ unsigned new_file_mode() {
 
 // Shared for deletion, so that a signal's handler can remove the file while it is open;
 // its attributes readable, so that the same-file tests can look it up.
-int make_file_beside(unsigned) {
+int make_file_beside(unsigned, bool *refused) {
   name_new_file();
-  std::signal(SIGINT, remove_and_end);
-  std::signal(SIGTERM, remove_and_end);
+  install_handlers();
   using seed_bits = unsigned long long;
   // Never 0, which the shifts would keep at 0.
   seed_bits seed = (GetTickCount64() ^ (seed_bits{GetCurrentProcessId()} << 32)) | 1;
@@ -150,6 +195,8 @@ int make_file_beside(unsigned) {
       continue;
     if (handle == INVALID_HANDLE_VALUE) {
       errno = errno_of(GetLastError());
+      if (refused)
+        *refused = folder_refuses(errno);
       return -1;
     }
     new_file_made = 1;
@@ -178,6 +225,10 @@ void remove_file_beside() {
   new_file_made = 0;
 }
 
+bool folder_keeps_output_to_owner() {
+  return false;
+}
+
 #else
 
 #include <sys/stat.h>
@@ -193,10 +244,17 @@ extern "C" void remove_and_end(int signal) {
   std::raise(signal);
 }
 
-const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+// The signals whose default action ends the process and that a user, a shell, a limit
+// or a job controller sends. The handlers are put in place only where a new file is
+// made, so an output that is a pipe, written to after its reader has gone, is ended by
+// SIGPIPE as any program is.
+const int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGALRM, SIGUSR1,
+                              SIGUSR2, SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF, SIGPIPE};
 
-// Once a process. A signal ignored when the program started (nohup's SIGHUP) stays
-// ignored.
+// Once a process, with signals held. Only a signal that has its default action gets the
+// handler: one ignored when the program started (nohup's SIGHUP) stays ignored, and one
+// that another handles keeps its handler. A signal that came while the handler was
+// briefly in place waits, and is then ignored or handled as before.
 void install_handlers() {
   static bool installed = false;
   if (installed)
@@ -208,7 +266,9 @@ void install_handlers() {
   sigfillset(&action.sa_mask);
   for (const int signal : ENDING_SIGNALS) {
     struct sigaction earlier {};
-    if (sigaction(signal, &action, &earlier) == 0 && earlier.sa_handler == SIG_IGN)
+    if (sigaction(signal, &action, &earlier) != 0)
+      continue;
+    if ((earlier.sa_flags & SA_SIGINFO) || earlier.sa_handler != SIG_DFL)
       sigaction(signal, &earlier, nullptr);
   }
 }
@@ -267,15 +327,17 @@ unsigned new_file_mode() {
   return 0666 & ~static_cast<unsigned>(mask);
 }
 
-int make_file_beside(unsigned mode) {
+int make_file_beside(unsigned mode, bool *refused) {
   name_new_file();
-  install_handlers();
   sigset_t earlier;
   hold_signals(earlier);
+  install_handlers();
   const int fd = ::mkstemp(new_name);
   int error = errno;
   new_file_made = fd >= 0;
   release_signals(earlier);
+  if (refused)
+    *refused = fd < 0 && folder_refuses(error);
   if (fd >= 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
     error = errno;
     ::close(fd);
@@ -306,6 +368,17 @@ void remove_file_beside() {
   if (new_file_made)
     ::unlink(new_name);
   new_file_made = 0;
+}
+
+bool folder_keeps_output_to_owner() {
+  const char *folder = output_folder();
+  struct stat folder_info {};
+  struct stat file_info {};
+  if (::stat(*folder ? folder : ".", &folder_info) != 0 || !(folder_info.st_mode & S_ISVTX))
+    return false;
+  const uid_t user = ::geteuid();
+  return ::lstat(final_name, &file_info) == 0 && file_info.st_uid != user &&
+         folder_info.st_uid != user;
 }
 
 #endif

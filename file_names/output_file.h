@@ -14,7 +14,8 @@ constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{64} * 1024;
 // the bytes handed to the system so far. `origin` is the file's offset when it was
 // opened, where the image starts: 0, but for a standard output that a shell opened
 // where something else had already been written. `beside`: the bytes go to a new file
-// beside the output's name, which takes the name at the close.
+// beside the output's name, which takes the name at the close. `owner_only_folder`: the
+// output's folder, when the rename failed as it lets only the output's owner replace it.
 struct output_file {
   int fd = -1;
   bool failed = false;
@@ -23,20 +24,31 @@ struct output_file {
   std::uint64_t flushed = 0;
   long origin = 0;
   bool beside = false;
+  const char *owner_only_folder = nullptr;
   unsigned char data[OUTPUT_BUFFER_SIZE];
 };
 
-// The first bytes of a file that exists, for the test of whether pelmo wrote it: up to
-// 12 from its start, and the 2 at 4000h, where a cartridge ROM that starts at 0000h has
-// its header.
+// What the test of whether pelmo wrote a file that exists reads of it, without reading
+// it whole: its size, up to 44 bytes from its start (a WAV's header, the longest of
+// pelmo's), and the 2 at 4000h and at 8000h, where a cartridge ROM may have its header.
+// The bytes the file does not reach are 0.
+constexpr std::size_t FILE_HEAD_SIZE = 44;
 struct file_head {
-  unsigned char first[12] = {};
-  std::size_t first_size = 0; // 0: the file is empty
+  std::uint64_t size = 0; // 0: the file is empty
+  unsigned char first[FILE_HEAD_SIZE] = {};
   unsigned char at_4000[2] = {};
-  bool reaches_4000 = false;
+  unsigned char at_8000[2] = {};
 };
 
-// Whether a file that begins so holds an image as pelmo writes one.
+// The number that count bytes (at most 8) hold, low byte first.
+inline std::uint64_t little_endian(const unsigned char *bytes, std::size_t count) {
+  std::uint64_t value = 0;
+  for (std::size_t k = count; k > 0; --k)
+    value = value << 8 | bytes[k - 1];
+  return value;
+}
+
+// Whether the file that head was read from holds an image as pelmo writes one.
 using own_file_test = bool (*)(const file_head &head);
 
 // The output as the command line names it, and which existing file may be replaced: an
@@ -52,12 +64,14 @@ struct output_request {
 // errno set, when it cannot.
 bool open_output(output_file &output, const char *path);
 
-// Opens the output the request names. A plain file, or a name of none yet, is written
-// beside its name (its links followed), keeping its permission bits; it must be empty
-// or pelmo's, unless forced, and never Intel HEX text unless forced. Anything else is
-// written where it is. The standard output ("-", /dev/stdout) must be neither open for
-// appending nor a terminal, nor must a named device be a terminal. False, with the
-// refusal filled in, when the output is refused or cannot be opened.
+// Opens the output the request names. A name of a descriptor ("-", /dev/stdout,
+// /dev/fd/N) is a copy of that descriptor, written where it stands. A plain file named
+// by its path, or a name of none yet, is written beside its name (its links followed),
+// keeping its permission bits; it must be empty or pelmo's, unless forced, and never
+// Intel HEX text unless forced. Anything else is written where it is. An output written
+// where it is must not be a terminal, nor a file the image would follow other bytes
+// in: open for appending, or on Windows holding bytes. False, with the refusal filled
+// in, when the output is refused or cannot be opened.
 bool open_output_file(output_file &output, const output_request &request, file_refusal &refused);
 
 // Whether the output, open under the name given, is the standard output, which
@@ -66,7 +80,7 @@ bool open_output_file(output_file &output, const output_request &request, file_r
 bool on_standard_output(const output_file &output, const char *name);
 
 // Whether the output named is a pipe, a FIFO or a socket, which cannot go back and so
-// takes the image whole.
+// takes the image whole; on Windows, a standard output that is a file too.
 bool output_takes_whole_image(const char *name);
 
 // Whether the output can go back to the start of the image once the data is written:
@@ -100,9 +114,11 @@ inline void put_word(output_file &output, std::uint16_t word) {
   output.data[output.filled++] = static_cast<unsigned char>(word >> 8);
 }
 
-// A write to the output failed: the failure of the run, with the system's reason.
+// A write to the output failed, or the rename into place: the failure of the run, with
+// the system's reason, and the folder where the folder keeps the output to its owner.
 inline bool write_failed(file_refusal &result, const output_file &output) {
-  result.status = file_failure::write_error;
+  result.status = output.owner_only_folder ? file_failure::owner_only : file_failure::write_error;
   result.error = output.error;
+  result.folder = output.owner_only_folder;
   return false;
 }

@@ -23,11 +23,12 @@ enum class format_failure {
 // the ROM, INIT where power-on shows segment 0, TEXT.
 enum class header_field { id, words, init, init_unshown, text };
 
-// outside_cartridge, fixed_segment, past_limit: the first byte refused and the record's
-// first and last address with the base added; for outside_cartridge the window; for
-// past_limit the byte's offset, and laid_out when it was found once the input was read,
-// so that its line is looked for again. banks_overlap: the offset, the two banks (the
-// lower first), each one's byte there and that byte's line (0 where unknown).
+// outside_cartridge, fixed_segment, past_limit: the first byte refused, the record's
+// first and last address with the base added, and whether a base was added at all; for
+// outside_cartridge the window; for past_limit the byte's offset, and laid_out when it
+// was found once the input was read, so that its line is looked for again.
+// banks_overlap: the offset, the two banks (the lower first), each one's byte there and
+// that byte's line (0 where unknown).
 // rom_too_small: the size asked (KiB), the CPU addresses it covers from low to high, and
 // the bytes' lowest and highest address; for a MegaROM the highest byte's address and
 // offset. no_header: the places looked at and the two bytes at each (0 when only one
@@ -37,6 +38,7 @@ struct cartridge_refusal {
   std::uint64_t address = 0;
   std::uint64_t first = 0;
   std::uint64_t last = 0;
+  bool based = false;
   std::uint32_t low = 0;
   std::uint32_t high = 0;
   unsigned size = 0;

@@ -54,6 +54,23 @@ bool format_named(const char *text, image_format &format) {
   return false;
 }
 
+bool mapper_named(const char *text, rom_mapper &mapper) {
+  const struct {
+    const char *name;
+    rom_mapper mapper;
+  } mappers[] = {{"ascii8", rom_mapper::ascii8},
+                 {"ascii16", rom_mapper::ascii16},
+                 {"konami", rom_mapper::konami},
+                 {"konami-scc", rom_mapper::konami_scc},
+                 {"konamiscc", rom_mapper::konami_scc}};
+  for (const auto &known : mappers)
+    if (same_letters(text, known.name)) {
+      mapper = known.mapper;
+      return true;
+    }
+  return false;
+}
+
 bool format_of_name(const char *path, image_format &format) {
   const std::size_t length = std::strlen(path);
   for (const auto &known : FORMATS) {
@@ -96,13 +113,5 @@ bool write_image(output_file &output, const image_request &request, const finish
 }
 
 bool holds_own_image(const file_head &head) {
-  const unsigned char *first = head.first;
-  const std::size_t size = head.first_size;
-  const bool rom = (size >= 2 && first[0] == 'A' && first[1] == 'B') ||
-                   (head.reaches_4000 && head.at_4000[0] == 'A' && head.at_4000[1] == 'B');
-  return (size >= 1 && first[0] == LOAD_IMAGE_TYPE) ||
-         (size >= BLOCK_MARKER_SIZE && std::memcmp(first, BLOCK_MARKER, BLOCK_MARKER_SIZE) == 0) ||
-         (size >= 12 && std::memcmp(first, "RIFF", 4) == 0 &&
-          std::memcmp(first + 8, "WAVE", 4) == 0) ||
-         rom;
+  return holds_load_image(head) || holds_cas(head) || holds_wav(head) || holds_rom(head);
 }

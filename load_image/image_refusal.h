@@ -1,5 +1,6 @@
 // Why the records make no image: a record elsewhere than where the bytes before it end,
-// a byte beyond FFFF or over another of a different value, no byte at all.
+// a byte beyond FFFF or over another of a different value, no byte at all, data that
+// begin with a load image's own header.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,8 @@ enum class image_failure {
   gap,           // default mode: a record elsewhere than where the bytes before it end
   beyond_ffff,   // a byte above FFFF (a ROM under --mapper has none)
   written_twice, // --place, a ROM: a byte over an earlier one of another value
-  no_data        // no record wrote a byte
+  no_data,       // no record wrote a byte
+  header_in_data // the data begin with a load image's header (see header_in_data.h)
 };
 
 // gap: the record's address and where the bytes before it end.
@@ -20,7 +22,9 @@ struct gap_refusal {
 };
 
 // beyond_ffff: the first byte refused, and the record's first and last address with the
-// base added, which may lie past 32 bits. written_twice: the byte's address, its value,
+// base added, which may lie past 32 bits; whether a base was added at all, and whether
+// the bytes before the record already reach FFFF, so that a record elsewhere would
+// follow them above it (the default mode). written_twice: the byte's address, its value,
 // the one placed there before, and the line of the record that placed it (0 when the
 // input could not be read again to find it); under --mapper also the byte's offset in
 // the ROM, where bytes of other addresses may lie.
@@ -32,11 +36,22 @@ struct placement_refusal {
   unsigned earlier_byte = 0;
   std::size_t earlier_line = 0;
   std::uint32_t offset = 0;
-  bool based = true; // beyond_ffff: whether a base was added to the record's address
+  bool based = false;      // beyond_ffff
+  bool image_full = false; // beyond_ffff
+};
+
+// header_in_data: the address of the data's first byte, where the header lies, and the
+// header's start, end and execution addresses.
+struct header_refusal {
+  std::uint16_t at = 0;
+  std::uint16_t start = 0;
+  std::uint16_t end = 0;
+  std::uint16_t exec = 0;
 };
 
 struct image_refusal {
   image_failure status = image_failure::none;
   gap_refusal gap;             // gap
   placement_refusal placement; // beyond_ffff, written_twice
+  header_refusal header;       // header_in_data
 };

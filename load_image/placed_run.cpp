@@ -2,6 +2,7 @@
 // bytes placed, and the bytes beyond FFFF refused.
 #include "placed_run.h"
 
+#include "header_in_data.h"
 #include "hex_digits.h"
 
 #include <algorithm>
@@ -61,6 +62,7 @@ bool refuse_placement(place_result refusal, const place_refusal &refused, std::u
   const std::uint64_t first = std::uint64_t{base} + fields.address;
   result.image.placement = {refused.address, first, first + fields.count - 1, refused.byte,
                             refused.earlier_byte};
+  result.image.placement.based = base != 0;
   return false;
 }
 
@@ -76,6 +78,9 @@ bool finish_image(placed_run &run, outcome &result) {
   image.start = placed.lowest;
   image.end = placed.highest;
   image.exec = run.exec_given ? run.exec_address : placed.lowest;
+  if (run.check_header &&
+      begins_with_header(result.image, image.data, image.size, image.start, image.end))
+    return false;
   result.summary = image_summary{image.start, image.end, image.exec, image.size};
   result.summary.placed = true;
   result.summary.filler_bytes = image.size - placed_count(placed);

@@ -3,8 +3,10 @@
 // lowest address puts it.
 #include "rom_run.h"
 
+#include "header_in_data.h"
 #include "record_walk.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -22,6 +24,7 @@ bool refuse_bytes(rom_fault fault, const cartridge_refusal &refused, record_fiel
     result.image.status = image_failure::beyond_ffff;
     result.image.placement = {static_cast<std::uint32_t>(refused.address), refused.first,
                               refused.last};
+    result.image.placement.based = refused.based;
     return false;
   }
   result.format.status = fault == rom_fault::outside         ? format_failure::outside_cartridge
@@ -209,8 +212,9 @@ void note_unshown(const rom_memory &rom, const rom_request &request, rom_summary
   summary.unshown_high = bank_0.high;
 }
 
-// A MegaROM: each bank's place found, the banks laid out, then the size.
-bool finish_megarom(rom_run &run, outcome &result) {
+// A MegaROM: each bank's place found, the banks laid out, then the size; read_to is
+// the highest byte written as the CPU reads segment 0, from 4000.
+bool finish_megarom(rom_run &run, outcome &result, std::uint32_t &read_to) {
   rom_memory &rom = run.memory;
   rom_summary &summary = result.rom;
   std::uint32_t highest = 0;
@@ -229,6 +233,19 @@ bool finish_megarom(rom_run &run, outcome &result) {
   note_segments(rom.rom, run.request, layout.size, summary);
   note_unshown(rom, run.request, summary);
   run.image = {rom.rom.memory, layout.size, layout.start, layout.end, 0};
+  read_to = std::min<std::uint32_t>(layout.start + highest, layout.end);
+  return true;
+}
+
+// A plain ROM from its first CPU address; read_to is the highest byte written.
+bool finish_plain_rom(rom_run &run, outcome &result, std::uint32_t &read_to) {
+  rom_memory &rom = run.memory;
+  rom_layout layout;
+  if (!lay_out_rom(run.request, rom.lowest, rom.highest, layout, result.format))
+    return false;
+  result.rom.filler = fill_holes(rom, layout.from, layout.size, run.request.fill);
+  run.image = {rom.memory + layout.from, layout.size, layout.start, layout.end, 0};
+  read_to = std::min<std::uint32_t>(layout.start + (rom.highest - layout.from), layout.end);
   return true;
 }
 
@@ -250,6 +267,7 @@ bool take_record(rom_run &run, record_fields fields, const char *data, outcome &
   std::uint32_t held = 0;
   cartridge_refusal refused;
   const rom_fault fault = hold_rom_bytes(run.request, first, fields.count, held, refused);
+  refused.based = run.base != 0;
   if (fault != rom_fault::none)
     return refuse_bytes(fault, refused, fields, data, result);
   place_refusal overwritten;
@@ -261,22 +279,19 @@ bool take_record(rom_run &run, record_fields fields, const char *data, outcome &
 }
 
 bool finish_image(rom_run &run, outcome &result) {
-  rom_memory &rom = run.memory;
-  if (!rom.placed) {
+  if (!run.memory.placed) {
     result.image.status = image_failure::no_data;
     return false;
   }
-  if (run.request.mapper != rom_mapper::none) {
-    if (!finish_megarom(run, result))
-      return false;
-    note_image(run, result);
-    return true;
-  }
-  rom_layout layout;
-  if (!lay_out_rom(run.request, rom.lowest, rom.highest, layout, result.format))
+  std::uint32_t read_to = 0;
+  const bool laid_out = run.request.mapper != rom_mapper::none
+                            ? finish_megarom(run, result, read_to)
+                            : finish_plain_rom(run, result, read_to);
+  if (!laid_out)
     return false;
-  result.rom.filler = fill_holes(rom, layout.from, layout.size, run.request.fill);
-  run.image = {rom.memory + layout.from, layout.size, layout.start, layout.end, 0};
+  if (run.check_header &&
+      begins_with_header(result.image, run.image.data, run.image.size, run.image.start, read_to))
+    return false;
   note_image(run, result);
   return true;
 }

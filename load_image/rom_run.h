@@ -35,12 +35,14 @@ struct rom_memory {
   laid_out_rom rom;
 };
 
-// The run: `image` is what it made, once the data is complete.
+// The run: `image` is what it made, once the data is complete. check_header is false
+// under --no-check, which takes a ROM that begins with a load image's header as it is.
 struct rom_run {
   rom_memory &memory;
   const rom_request &request;
   std::uint32_t base = 0;
   finished_image image;
+  bool check_header = true;
 };
 
 inline bool take_address_record(rom_run &run, record_fields fields, const char *data,
@@ -58,5 +60,7 @@ inline bool take_first_record(rom_run &run, record_fields fields, const char *da
 
 // The ROM laid out, its holes filled; the summary for -v filled in. A MegaROM's refusals
 // found here (a byte past the limit, two banks at one offset) name the bytes' addresses,
-// whose lines the driver looks for.
+// whose lines the driver looks for. A ROM whose first bytes, where it is read from, are a
+// load image's header is refused: a start-up code for BLOAD wrote them, and BLOAD loads
+// no cartridge.
 bool finish_image(rom_run &run, outcome &result);

@@ -13,13 +13,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+using namespace std::string_literals;
 
 const std::string GOOD = image(0x9000, "a good image");
 const std::string SMALL_HEX = record(0xC000, 0, "AB") + END_RECORD;
@@ -63,9 +69,11 @@ std::string appeared(const std::string &folder, const std::string &prefix) {
 }
 
 // pelmo with args started in dir, its standard streams on the null device but messages
-// and answers, where they are descriptors, on those.
+// and answers, where they are descriptors, on those; the signal ignored, where one is
+// given, as nohup or a shell's trap '' leaves it. It writes no core, which SIGQUIT,
+// SIGXCPU and SIGXFSZ would otherwise leave in the folder.
 pid_t start_in(const std::string &dir, const std::vector<std::string> &args, int messages = -1,
-               int answers = -1) {
+               int answers = -1, int ignored = 0) {
   auto words = wrapped_command(PELMO_PATH, args);
   const pid_t pid = fork();
   if (pid != 0)
@@ -78,6 +86,10 @@ pid_t start_in(const std::string &dir, const std::vector<std::string> &args, int
   dup2(null, 0);
   dup2(answers >= 0 ? answers : null, 1);
   dup2(messages >= 0 ? messages : null, 2);
+  const struct rlimit no_core {};
+  setrlimit(RLIMIT_CORE, &no_core);
+  if (ignored != 0)
+    signal(ignored, SIG_IGN);
   if (chdir(dir.c_str()) == 0)
     execvp(argv[0], argv.data());
   _exit(127);
@@ -87,11 +99,11 @@ pid_t start_in(const std::string &dir, const std::vector<std::string> &args, int
 // file beside the output once it has read the first data record, which is written
 // before this returns. The FIFO's writing end, or -1.
 int start_on_a_fifo(const std::string &dir, const std::string &output, pid_t &pid,
-                    int messages = -1) {
+                    int messages = -1, int ignored = 0) {
   pid = -1;
   if (mkfifo((dir + "/in.hex").c_str(), 0600) != 0)
     return -1;
-  pid = start_in(dir, {"in.hex", output}, messages);
+  pid = start_in(dir, {"in.hex", output}, messages, -1, ignored);
   const int feed = open((dir + "/in.hex").c_str(), O_WRONLY);
   const std::string first = record(0xC000, 0, "AB");
   if (feed >= 0 && write(feed, first.data(), first.size()) != static_cast<ssize_t>(first.size())) {
@@ -105,6 +117,7 @@ struct signal_case {
   const char *name;
   bool earlier_image;
   std::string output;
+  int signal = SIGTERM;
 };
 
 void PrintTo(const signal_case &test, std::ostream *out) {
@@ -114,9 +127,10 @@ void PrintTo(const signal_case &test, std::ostream *out) {
 class Signal : public ::testing::TestWithParam<signal_case> {};
 
 // The run has read its first data record, so it has made its new file, and waits for
-// more input: SIGTERM then ends it, and the new file goes with it. The new file is in
+// more input: the signal then ends it, and the new file goes with it. The new file is in
 // the output's folder, named "." and the output's base name, its first 96 bytes when it
-// is longer, "." and six letters.
+// is longer, "." and six letters. Each signal whose default action ends the process and
+// that a user, a shell, a limit or a job controller sends ends the run by that signal.
 TEST_P(Signal, EndingTheRunRemovesTheNewFile) {
   const auto &test = GetParam();
   temp_dir dir;
@@ -138,14 +152,14 @@ TEST_P(Signal, EndingTheRunRemovesTheNewFile) {
   ASSERT_GE(feed, 0);
   const std::string prefix = "." + base.substr(0, 96) + ".";
   const std::string made = appeared(folder, prefix);
-  kill(pid, SIGTERM);
+  kill(pid, test.signal);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   close(feed);
   ASSERT_NE(made, "") << "the run made no new file " << prefix
                       << "XXXXXX: " << folder_holds(folder);
   EXPECT_EQ(made.size(), prefix.size() + 6) << made;
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == test.signal) << "status " << status;
   EXPECT_EQ(folder_holds(folder), left);
   if (test.earlier_image) {
     EXPECT_EQ(read_file(dir.file(test.output)), GOOD);
@@ -157,7 +171,18 @@ INSTANTIATE_TEST_SUITE_P(OutputInPlace, Signal,
                                            signal_case{"without_an_output", false, "out.bin"},
                                            signal_case{"in_a_folder", true, "sub/out.bin"},
                                            signal_case{"with_a_long_base_name", false,
-                                                       std::string(200, 'n') + ".bin"}),
+                                                       std::string(200, 'n') + ".bin"},
+                                           signal_case{"by_SIGHUP", true, "out.bin", SIGHUP},
+                                           signal_case{"by_SIGINT", true, "out.bin", SIGINT},
+                                           signal_case{"by_SIGQUIT", true, "out.bin", SIGQUIT},
+                                           signal_case{"by_SIGALRM", true, "out.bin", SIGALRM},
+                                           signal_case{"by_SIGUSR1", true, "out.bin", SIGUSR1},
+                                           signal_case{"by_SIGUSR2", true, "out.bin", SIGUSR2},
+                                           signal_case{"by_SIGXFSZ", true, "out.bin", SIGXFSZ},
+                                           signal_case{"by_SIGXCPU", true, "out.bin", SIGXCPU},
+                                           signal_case{"by_SIGVTALRM", true, "out.bin", SIGVTALRM},
+                                           signal_case{"by_SIGPROF", true, "out.bin", SIGPROF},
+                                           signal_case{"by_SIGPIPE", true, "out.bin", SIGPIPE}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // While the run waits for the rest of its input, the test takes the output's name from
@@ -241,6 +266,53 @@ TEST(OutputInPlace, ASignalAfterTheImageIsInPlaceStillEndsTheRun) {
   EXPECT_TRUE(ended && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
   EXPECT_EQ(read_file(dir.file("out.bin")), SMALL_IMAGE);
   EXPECT_EQ(folder_holds(dir.path), "in.hex out.bin");
+}
+
+// A signal ignored when the run starts (nohup's SIGHUP, a shell's trap '' USR1) stays
+// ignored: sent while the run waits for the rest of its input, it does nothing, and the
+// run puts its image in place.
+TEST(OutputInPlace, ASignalIgnoredAtTheStartStaysIgnored) {
+  for (const int ignored : {SIGHUP, SIGUSR1, SIGPIPE}) {
+    temp_dir dir;
+    write_file(dir.file("out.bin"), GOOD);
+    pid_t pid = -1;
+    const int feed = start_on_a_fifo(dir.path, "out.bin", pid, -1, ignored);
+    ASSERT_GT(pid, 0) << strsignal(ignored);
+    ASSERT_GE(feed, 0) << strsignal(ignored);
+    // A reader of the test's own, so that feeding a run that has ended gives the test no
+    // SIGPIPE.
+    const int keep = open(dir.file("in.hex").c_str(), O_RDONLY | O_NONBLOCK);
+    const bool made = appeared(dir.path, ".out.bin.") != "";
+    kill(pid, ignored);
+    const bool fed = write(feed, END_RECORD.data(), END_RECORD.size()) ==
+                     static_cast<ssize_t>(END_RECORD.size());
+    close(feed);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid) << strsignal(ignored);
+    close(keep);
+    EXPECT_TRUE(made && fed && keep >= 0) << strsignal(ignored);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << strsignal(ignored) << ": status " << status;
+    EXPECT_EQ(read_file(dir.file("out.bin")), SMALL_IMAGE) << strsignal(ignored);
+    EXPECT_EQ(folder_holds(dir.path), "in.hex out.bin") << strsignal(ignored);
+  }
+}
+
+// An output that is a pipe no one reads ends the run by SIGPIPE, as it ends any program
+// that writes there; it has no new file beside it, and the run leaves none.
+TEST(OutputInPlace, APipeThatNoOneReadsEndsTheRunBySIGPIPE) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  int answers[2];
+  ASSERT_EQ(pipe(answers), 0);
+  close(answers[0]);
+  const pid_t pid = start_in(dir.path, {"in.hex", "-"}, -1, answers[1]);
+  close(answers[1]);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
+  EXPECT_EQ(folder_holds(dir.path), "in.hex");
 }
 
 // --- Permission bits, links, folders -------------------------------------------------
@@ -474,38 +546,152 @@ INSTANTIATE_TEST_SUITE_P(OutputInPlace, LongName,
                                             long_name(4092, 10), "", "sub"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Where the folder takes no new file, or the file itself is read-only, the run is
-// refused and nothing is written. Root may write anywhere, so these need another user.
-TEST(OutputInPlace, AFolderWithoutWritePermissionIsRefused) {
-  if (geteuid() == 0)
-    GTEST_SKIP() << "running as root, who may write in any folder";
-  temp_dir dir;
-  write_file(dir.file("in.hex"), SMALL_HEX);
-  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
-  write_file(dir.file("sub/out.bin"), GOOD);
-  ASSERT_EQ(chmod(dir.file("sub").c_str(), 0555), 0);
-  for (const char *output : {"sub/out.bin", "sub/new.bin"}) {
-    const auto result = run_program(PELMO_PATH, {"in.hex", output}, dir.path);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Can't open output file " + std::string(output) + " .\n" + output +
-                              ": Permission denied.\n");
+// The user the permission tests run pelmo as, whom permissions hold: this process's own,
+// or, under root, whom no permission stops, the user nobody, through util-linux's
+// setpriv. That run is of a copy of pelmo in the test's folder, named from the folder it
+// runs in, so that nobody need reach no folder above the test's: the folder TMPDIR names
+// may be root's alone.
+struct held_user {
+  const temp_dir &dir;
+  bool root = geteuid() == 0;
+  uid_t uid = geteuid();
+  gid_t gid = getegid();
+  std::string unavailable; // why pelmo cannot run as such a user; "" when it can
+
+  explicit held_user(const temp_dir &test_dir) : dir(test_dir) {
+    if (!root)
+      return;
+    const passwd *nobody = getpwnam("nobody");
+    if (!nobody || run_command({"setpriv", "--version"}, dir.path).status != 0) {
+      unavailable = "running as root, without util-linux's setpriv or a user nobody to run as";
+      return;
+    }
+    uid = nobody->pw_uid;
+    gid = nobody->pw_gid;
+    std::filesystem::copy_file(PELMO_PATH, dir.file("pelmo"));
+    if (chmod(dir.file("pelmo").c_str(), 0755) != 0 || chmod(dir.path.c_str(), 0755) != 0)
+      unavailable = "the test's folder cannot be opened to nobody";
   }
-  chmod(dir.file("sub").c_str(), 0755);
-  EXPECT_EQ(read_file(dir.file("sub/out.bin")), GOOD);
-  EXPECT_EQ(folder_holds(dir.file("sub")), "out.bin");
+
+  // Makes path the user's own, as a file of the user's would be.
+  void hand_over(const std::string &path) const {
+    if (root) {
+      ASSERT_EQ(lchown(path.c_str(), uid, gid), 0) << path;
+    }
+  }
+
+  // pelmo with args, run in the test's folder or in its subfolder `folder`.
+  program_result run(const std::vector<std::string> &args, const std::string &folder = "") const {
+    const std::string where = folder.empty() ? dir.path : dir.file(folder);
+    if (!root)
+      return run_program(PELMO_PATH, args, where);
+    std::vector<std::string> words = {"setpriv", "--reuid=" + std::to_string(uid),
+                                      "--regid=" + std::to_string(gid), "--clear-groups"};
+    for (const auto &word : wrapped_command(folder.empty() ? "./pelmo" : "../pelmo", args))
+      words.push_back(word);
+    return run_command(words, where);
+  }
+};
+
+// The message of a run refused because output's folder, named so, takes no new file.
+std::string refused_by_folder(const std::string &output, const std::string &folder) {
+  return "Can't open output file " + output + " .\n" + output + ": the folder " + folder +
+         " does not let a new file be made in it (Permission denied); the image is written to a "
+         "new file there, which then takes the output's name.\n";
 }
 
-TEST(OutputInPlace, AReadOnlyOutputIsRefused) {
-  if (geteuid() == 0)
-    GTEST_SKIP() << "running as root, who may write any file";
+// Where the output's folder takes no new file, the run is refused, naming the folder (the
+// file's, for a link), and nothing is written; the output itself may be writable.
+TEST(OutputInPlace, AFolderWithoutWritePermissionIsRefusedByName) {
   temp_dir dir;
+  const held_user user(dir);
+  if (!user.unavailable.empty())
+    GTEST_SKIP() << user.unavailable;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("sub/deeper").c_str(), 0755), 0);
+  write_file(dir.file("sub/out.bin"), GOOD);
+  user.hand_over(dir.file("sub/out.bin"));
+  ASSERT_EQ(symlink("sub/out.bin", dir.file("link.bin").c_str()), 0);
+  ASSERT_EQ(chmod(dir.file("sub/deeper").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(dir.file("sub").c_str(), 0555), 0);
+  const std::pair<std::string, std::string> cases[] = {{"sub/out.bin", "sub"},
+                                                       {"sub/new.bin", "sub"},
+                                                       {"link.bin", "sub"},
+                                                       {"sub/deeper/new.bin", "sub/deeper"}};
+  for (const auto &[output, folder] : cases) {
+    for (const auto &mode : {std::vector<std::string>{}, {"--place"}, {"-f", "cas"}}) {
+      std::vector<std::string> args = mode;
+      args.insert(args.end(), {"in.hex", output});
+      const auto result = user.run(args);
+      EXPECT_EQ(result.status, 1) << output;
+      EXPECT_EQ(result.err, refused_by_folder(output, folder));
+    }
+  }
+  chmod(dir.file("sub").c_str(), 0755);
+  chmod(dir.file("sub/deeper").c_str(), 0755);
+  EXPECT_EQ(read_file(dir.file("sub/out.bin")), GOOD);
+  EXPECT_EQ(folder_holds(dir.file("sub")), "deeper out.bin");
+  EXPECT_EQ(folder_holds(dir.file("sub/deeper")), "");
+}
+
+// The file itself read-only is the file's refusal, for the system's reason.
+TEST(OutputInPlace, AReadOnlyOutputIsRefused) {
+  temp_dir dir;
+  const held_user user(dir);
+  if (!user.unavailable.empty())
+    GTEST_SKIP() << user.unavailable;
   write_file(dir.file("in.hex"), SMALL_HEX);
   write_file(dir.file("out.bin"), GOOD);
+  user.hand_over(dir.file("out.bin"));
   ASSERT_EQ(chmod(dir.file("out.bin").c_str(), 0444), 0);
-  const auto result = run_program(PELMO_PATH, {"--force", "in.hex", "out.bin"}, dir.path);
+  const auto result = user.run({"--force", "in.hex", "out.bin"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Can't open output file out.bin .\nout.bin: Permission denied.\n");
   EXPECT_EQ(read_file(dir.file("out.bin")), GOOD);
+}
+
+// A folder of mode 1777, as /tmp is, lets only a file's owner (or the folder's) rename
+// another file over it: the image is written, then the rename is refused, and the reason
+// says why; the file and the folder are left as they were. A file of the user's own there
+// is replaced. Only root can make a file another user's, so this runs under root alone.
+TEST(OutputInPlace, AStickyFolderKeepsAnotherUsersFileToItsOwner) {
+  temp_dir dir;
+  const held_user user(dir);
+  if (!user.root)
+    GTEST_SKIP() << "a file of another user's, which the test needs, is for root to make";
+  if (!user.unavailable.empty())
+    GTEST_SKIP() << user.unavailable;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  ASSERT_EQ(mkdir(dir.file("shared").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(dir.file("shared").c_str(), 01777), 0);
+  write_file(dir.file("shared/game.bin"), GOOD);
+  ASSERT_EQ(chmod(dir.file("shared/game.bin").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("shared/game.bin", dir.file("link.bin").c_str()), 0);
+  const std::string why = " lets only the file's owner replace it, as its sticky bit asks, and the "
+                          "file is another user's (Operation not permitted).\n";
+  const struct {
+    std::string output;
+    std::string folder; // where pelmo runs
+    std::string shown;
+  } cases[] = {{"shared/game.bin", "", "the folder shared"},
+               {"link.bin", "", "the folder shared"},
+               {"game.bin", "shared", "the current folder"}};
+  for (const auto &test : cases) {
+    const auto result =
+        user.run({test.folder.empty() ? "in.hex" : "../in.hex", test.output}, test.folder);
+    EXPECT_EQ(result.status, 1) << test.output;
+    EXPECT_EQ(result.err, "File write error.\n" + test.output + ": " + test.shown + why);
+    EXPECT_EQ(read_file(dir.file("shared/game.bin")), GOOD);
+    // The run's streams, kept where it ran, go; no new file is left beside.
+    std::remove(dir.file("shared/.stdout").c_str());
+    std::remove(dir.file("shared/.stderr").c_str());
+    EXPECT_EQ(folder_holds(dir.file("shared")), "game.bin");
+  }
+  user.hand_over(dir.file("shared/game.bin"));
+  const auto own = user.run({"in.hex", "shared/game.bin"});
+  EXPECT_EQ(own.status, 0) << own.err;
+  EXPECT_EQ(read_file(dir.file("shared/game.bin")), SMALL_IMAGE);
 }
 
 // Every mode and format, for the refusals that hold in each.
@@ -563,6 +749,231 @@ TEST(OutputInPlace, AProgramThatRunsIsRefusedAndKept) {
   EXPECT_EQ(folder_holds(dir.path), ".stderr .stdout busy in.hex");
 }
 
+// --- Which existing file is replaced ---------------------------------------------------
+
+const std::string NOT_OWN = "old.bin: exists and holds something other than a load image, a "
+                            "tape or a ROM as pelmo writes them; --force replaces it.\n";
+const std::string TAPE_MARKER = "\x1F\xA6\xDE\xBA\xCC\x13\x7D\x74";
+
+// value in bytes bytes, low byte first.
+std::string little_endian(unsigned value, int bytes) {
+  std::string text;
+  for (int k = 0; k < bytes; ++k)
+    text += static_cast<char>(value >> 8 * k & 0xFF);
+  return text;
+}
+
+// A WAV of PCM samples, as a sound editor writes one: the header, then data_bytes of
+// silence.
+std::string wav_of(unsigned channels, unsigned rate, unsigned bits, unsigned data_bytes) {
+  const unsigned frame = channels * bits / 8;
+  return "RIFF" + little_endian(36 + data_bytes, 4) + "WAVEfmt " + little_endian(16, 4) +
+         little_endian(1, 2) + little_endian(channels, 2) + little_endian(rate, 4) +
+         little_endian(rate * frame, 4) + little_endian(frame, 2) + little_endian(bits, 2) +
+         "data" + little_endian(data_bytes, 4) + std::string(data_bytes, '\x80');
+}
+
+// A .cas of one file: the file header block of ten type bytes and the name, then the
+// data block, its words start to end and data bytes as many as they span (none for an
+// end one below the start), then 00 bytes up to a multiple of 8.
+std::string cas_of(char type, const std::string &name, unsigned start, unsigned end) {
+  std::string cas = TAPE_MARKER + std::string(10, type) + name + TAPE_MARKER +
+                    little_endian(start, 2) + little_endian(end, 2) + little_endian(start, 2) +
+                    std::string(end + 1 - start, '\x55');
+  return cas + std::string((8 - cas.size() % 8) % 8, '\0');
+}
+
+// bytes with the byte at offset changed to value.
+std::string with_byte(std::string bytes, std::size_t offset, char value) {
+  bytes.at(offset) = value;
+  return bytes;
+}
+
+// A cartridge header at address, its INIT the address after it.
+std::string cartridge_at(unsigned address) {
+  const unsigned init = address + 0x10;
+  return record(address, 0, "AB" + little_endian(init, 2) + std::string(12, '\0'));
+}
+
+// The records of a byte in segment (1 to 255: its address above FFFF, after an extended
+// linear address record), with the cartridge header in segment 0.
+std::string megarom_hex(unsigned segment) {
+  const std::string upper = {'\0', static_cast<char>(segment)};
+  return cartridge_at(0x4000) + record(0, 4, upper) + record(0x4000, 0, "Z") + END_RECORD;
+}
+
+// An existing old.bin, run over without --force: bytes of its own, or what pelmo wrote
+// with made_by from made_from, cut or lengthened (by 00 bytes) by change bytes. It is
+// replaced when it holds what pelmo writes, and otherwise refused and left as it was.
+struct existing_case {
+  const char *name;
+  std::string bytes;
+  bool replaced;
+  std::vector<std::string> made_by = {};
+  std::string made_from = {};
+  long change = 0;
+};
+
+void PrintTo(const existing_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+existing_case foreign(const char *name, std::string bytes) {
+  return {name, std::move(bytes), false};
+}
+
+existing_case laid_out_as_pelmo_does(const char *name, std::string bytes) {
+  return {name, std::move(bytes), true};
+}
+
+existing_case made(const char *name, std::vector<std::string> made_by, std::string made_from,
+                   long change = 0) {
+  return {name, "", change == 0, std::move(made_by), std::move(made_from), change};
+}
+
+class Existing : public ::testing::TestWithParam<existing_case> {};
+
+// Makes the file the case describes, in dir as old.bin, its bytes in bytes; false when
+// pelmo did not write the file it was to make.
+bool make_existing(const existing_case &test, const temp_dir &dir, std::string &bytes) {
+  bytes = test.bytes;
+  if (test.made_by.empty()) {
+    write_file(dir.file("old.bin"), bytes);
+    return true;
+  }
+  write_file(dir.file("made.hex"), test.made_from);
+  auto args = test.made_by;
+  args.insert(args.end(), {"made.hex", "old.bin"});
+  const auto result = run_program(PELMO_PATH, args, dir.path);
+  if (result.status != 0)
+    return false;
+  bytes = read_file(dir.file("old.bin"));
+  if (test.change < 0)
+    bytes.resize(bytes.size() - static_cast<std::size_t>(-test.change));
+  else
+    bytes += std::string(static_cast<std::size_t>(test.change), '\0');
+  write_file(dir.file("old.bin"), bytes);
+  return true;
+}
+
+TEST_P(Existing, IsReplacedOnlyWhenItHoldsWhatPelmoWrites) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  std::string before;
+  ASSERT_TRUE(make_existing(test, dir, before)) << "pelmo wrote no file to run over";
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  const auto result = run_program(PELMO_PATH, {"in.hex", "old.bin"}, dir.path);
+  EXPECT_EQ(result.status, test.replaced ? 0 : 1);
+  EXPECT_EQ(result.err, test.replaced ? "" : "Can't open output file old.bin .\n" + NOT_OWN);
+  const std::string after = read_file(dir.file("old.bin"));
+  if (test.replaced)
+    EXPECT_EQ(after, SMALL_IMAGE);
+  else
+    EXPECT_TRUE(after == before) << "the file was changed";
+  EXPECT_EQ(folder_holds(dir.path), test.made_by.empty()
+                                        ? ".stderr .stdout in.hex old.bin"
+                                        : ".stderr .stdout in.hex made.hex old.bin");
+}
+
+// A file of 4 GiB and more, whose sizes the header's 32-bit fields give only modulo
+// 2^32: a hole after pelmo's header, so that it takes no room.
+TEST(OutputInPlace, AWavTooLargeForItsSizeFieldsIsRefused) {
+  temp_dir dir;
+  const std::string header = wav_of(1, 48000, 8, 4000).substr(0, 44);
+  const off_t size = (off_t{1} << 32) + 44 + 4000;
+  write_file(dir.file("old.bin"), header);
+  ASSERT_EQ(truncate(dir.file("old.bin").c_str(), size), 0) << std::strerror(errno);
+  struct stat info {};
+  ASSERT_EQ(stat(dir.file("old.bin").c_str(), &info), 0);
+  if (info.st_blocks * 512 > 1024 * 1024)
+    GTEST_SKIP() << "this file system makes no hole in a file";
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  const auto result = run_program(PELMO_PATH, {"in.hex", "old.bin"}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Can't open output file old.bin .\n" + NOT_OWN);
+  ASSERT_EQ(stat(dir.file("old.bin").c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, size);
+}
+
+const std::string THREE_BYTES = record(0xC000, 0, "ABC") + END_RECORD;
+const std::string ROM_AT_4000 = cartridge_at(0x4000) + END_RECORD;
+const std::string ROM_AT_8000 = cartridge_at(0x8000) + END_RECORD;
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputInPlace, Existing,
+    ::testing::Values(
+        // Text and sound that begin as pelmo's files do.
+        foreign("assembler_source_that_begins_with_ab", "ABS_X equ 5\n"),
+        foreign("notes_that_begin_with_about", "ABOUT this game: press space to start.\n"),
+        foreign("utf16_text", "\xFE\xFF\0H\0i\0\n"s),
+        foreign("wav_of_16_bit_stereo_at_44100", wav_of(2, 44100, 16, 4000)),
+        foreign("wav_of_8_bit_mono_at_44100", wav_of(1, 44100, 8, 4000)),
+        foreign("wav_of_16_bit_mono_at_48000", wav_of(1, 48000, 16, 4000)),
+        foreign("wav_of_8_bit_stereo_at_48000", wav_of(2, 48000, 8, 4000)),
+        foreign("wav_of_a_law_samples", with_byte(wav_of(1, 48000, 8, 4000), 20, 6)),
+        foreign("wav_whose_riff_size_is_not_the_file_size_less_8",
+                with_byte(with_byte(wav_of(1, 48000, 8, 4000), 4, '\xC5'), 40, '\xA1')),
+        foreign("wav_whose_data_size_is_not_the_riff_size_less_36",
+                with_byte(wav_of(1, 48000, 8, 4000), 40, '\xA1')),
+        foreign("wav_of_two_channels_but_mono_frames", with_byte(wav_of(1, 48000, 8, 4000), 22, 2)),
+        foreign("wav_of_16_bits_but_8_bit_frames", with_byte(wav_of(1, 48000, 8, 4000), 34, 16)),
+        foreign("load_image_type_with_two_bytes_for_256", "\xFE\x00\xC0\xFF\xC0\x00\xC0XY"s),
+        // An end one below the start spans no byte, which the size alone would not tell.
+        foreign("load_image_whose_end_is_below_its_start", "\xFE\x01\xC0\x00\xC0\x00\xC0"s),
+        foreign("cas_of_a_basic_program", cas_of('\xD3', "GAME  ", 0x8000, 0x8002)),
+        // A name of printable ASCII, 20 to 7E.
+        foreign("cas_with_1f_in_its_name", cas_of('\xD0', "GAME\x1F ", 0x8000, 0x8002)),
+        foreign("cas_with_7f_in_its_name", cas_of('\xD0', "GAME\x7F ", 0x8000, 0x8002)),
+        foreign("cas_whose_end_is_below_its_start", cas_of('\xD0', "GAME  ", 0x8001, 0x8000)),
+        foreign("cas_without_its_second_marker",
+                with_byte(cas_of('\xD0', "GAME  ", 0x8000, 0x8002), 31, '\x75')),
+        foreign("eight_kib_without_a_cartridge_header", std::string(0x2000, '\xFF')),
+        // The layout is what counts, whoever wrote the file.
+        laid_out_as_pelmo_does("wav_of_8_bit_mono_at_48000", wav_of(1, 48000, 8, 4000)),
+        laid_out_as_pelmo_does("cas_of_a_binary_file", cas_of('\xD0', "GAME  ", 0x8000, 0x8002)),
+        laid_out_as_pelmo_does("cas_named_with_space_and_tilde",
+                               cas_of('\xD0', " ~~~~ ", 0x8000, 0x8002)),
+        laid_out_as_pelmo_does("eight_kib_that_begin_with_ab", "AB" + std::string(0x1FFE, '\0')),
+        // What pelmo writes.
+        made("load_image", {"-f", "bload"}, SMALL_HEX),
+        made("load_image_written_in_place", {"-p"}, SMALL_HEX),
+        made("load_image_of_one_byte", {"-f", "bload"}, record(0xFFFF, 0, "A") + END_RECORD),
+        made("load_image_of_64_kib", {"-p"},
+             record(0, 0, "A") + record(0xFFFF, 0, "B") + END_RECORD),
+        made("cas_padded_to_a_multiple_of_8", {"-f", "cas"}, THREE_BYTES),
+        made("cas_that_needs_no_padding", {"-f", "cas"}, SMALL_HEX),
+        made("wav_at_1200_baud", {"-f", "wav"}, SMALL_HEX),
+        made("wav_at_2400_baud", {"-f", "wav", "--baud", "2400"}, THREE_BYTES),
+        made("rom_from_4000", {"-f", "rom"}, ROM_AT_4000),
+        made("rom_from_8000", {"-f", "rom"}, ROM_AT_8000),
+        made("rom_of_32_kib_with_its_header_at_8000", {"-f", "rom", "--rom-size", "32"},
+             ROM_AT_8000),
+        made("rom_from_0000_with_its_header_at_4000", {"-f", "rom", "--rom-size", "48"},
+             ROM_AT_4000),
+        made("rom_of_48_kib_with_its_header_at_8000", {"-f", "rom", "--rom-size", "48"},
+             ROM_AT_8000),
+        made("rom_of_64_kib_with_its_header_at_8000", {"-f", "rom", "--rom-size", "64"},
+             ROM_AT_8000),
+        made("megarom", {"-f", "rom", "--mapper", "ascii8"}, megarom_hex(1)),
+        made("megarom_of_256_kib", {"-f", "rom", "--mapper", "ascii16"}, megarom_hex(8)),
+        // What pelmo writes, a byte short or long, or cut where the layout allows no end.
+        made("load_image_a_byte_short", {"-f", "bload"}, THREE_BYTES, -1),
+        made("load_image_a_byte_long", {"-f", "bload"}, THREE_BYTES, 1),
+        made("load_image_of_64_kib_a_byte_long", {"-p"},
+             record(0, 0, "A") + record(0xFFFF, 0, "B") + END_RECORD, 1),
+        made("cas_a_byte_short", {"-f", "cas"}, THREE_BYTES, -1),
+        made("cas_a_byte_long", {"-f", "cas"}, SMALL_HEX, 1),
+        made("cas_without_its_padding", {"-f", "cas"}, THREE_BYTES, -5),
+        made("cas_padded_twice", {"-f", "cas"}, THREE_BYTES, 8),
+        made("wav_a_byte_short", {"-f", "wav"}, SMALL_HEX, -1),
+        made("wav_a_byte_long", {"-f", "wav"}, SMALL_HEX, 1),
+        made("rom_a_byte_short_of_8_kib", {"-f", "rom"}, ROM_AT_4000, -1),
+        made("rom_a_byte_past_8_kib", {"-f", "rom"}, ROM_AT_4000, 1),
+        made("rom_of_48_kib_cut_to_40", {"-f", "rom", "--rom-size", "48"}, ROM_AT_8000, -0x2000),
+        made("rom_of_48_kib_grown_to_56", {"-f", "rom", "--rom-size", "48"}, ROM_AT_8000, 0x2000),
+        made("megarom_a_byte_short", {"-f", "rom", "--mapper", "ascii8"}, megarom_hex(1), -1)),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // --- Outputs that are no plain file ---------------------------------------------------
 
 // 65,536 data bytes, every address once, in records that follow one another; and one byte
@@ -600,8 +1011,7 @@ TEST(OutputStreams, APipeGetsNothingAfterARefusal) {
       run_command(shell("{ \"$@\" in.hex -; echo $? >status; } | cat >piped"), dir.path);
   EXPECT_EQ(read_file(dir.file("status")), "1\n");
   EXPECT_EQ(piped.err, "Data at address 10000 lies beyond FFFF.\n" + where("in.hex", 4097) +
-                           "the record's bytes run from 10000 to 10000, above FFFF, where a load "
-                           "image ends.\n");
+                           after_ffff_reason(0x0000, false, true) + ".\n");
   EXPECT_EQ(read_file(dir.file("piped")), "");
 }
 
@@ -620,6 +1030,116 @@ TEST(OutputStreams, AppendingIsRefusedInEveryMode) {
         << joined(mode);
     EXPECT_EQ(read_file(dir.file("got")), "xy") << joined(mode);
   }
+}
+
+// The image that pelmo writes in a mode, from in.hex into a plain file in dir.
+std::string image_in_mode(const std::string &dir, const std::vector<std::string> &mode) {
+  std::vector<std::string> args = mode;
+  args.insert(args.end(), {"in.hex", "named.out"});
+  if (run_program(PELMO_PATH, args, dir).status != 0)
+    return "no image";
+  return read_file(dir + "/named.out");
+}
+
+// An output that names an open descriptor, /dev/fd/N, /proc/self/fd/N or /dev/stdout, is
+// that descriptor, written where it is as "-" is: a pipe takes the image whole, a file
+// takes it where the descriptor stands, after what a script wrote through it, and one
+// open for appending is refused. A FIFO named by its path takes the image whole too.
+struct descriptor_case {
+  const char *name;
+  // Run by sh in the test's folder, the program's words and the mode's as "$@"; it
+  // leaves the program's status in "status" and the output in "got".
+  std::string script;
+  std::string before;  // what "got" holds before the image, or all it holds after a refusal
+  std::string message; // "" for a run that succeeds
+  bool needs_proc = false;
+};
+
+void PrintTo(const descriptor_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class OutputByDescriptor : public ::testing::TestWithParam<descriptor_case> {};
+
+TEST_P(OutputByDescriptor, IsWrittenWhereTheDescriptorIs) {
+  const auto &test = GetParam();
+  if (test.needs_proc && !file_exists("/proc/self/fd"))
+    GTEST_SKIP() << "this system has no /proc/self/fd";
+  for (const auto &mode : EVERY_MODE) {
+    temp_dir dir;
+    write_file(dir.file("in.hex"), SMALL_HEX);
+    std::vector<std::string> words = shell(test.script);
+    words.insert(words.end(), mode.begin(), mode.end());
+    const auto result = run_command(words, dir.path);
+    EXPECT_EQ(result.err, test.message) << joined(mode);
+    EXPECT_EQ(read_file(dir.file("status")), test.message.empty() ? "0\n" : "1\n") << joined(mode);
+    const std::string image = test.message.empty() ? image_in_mode(dir.path, mode) : "";
+    EXPECT_EQ(read_file(dir.file("got")), test.before + image) << joined(mode);
+  }
+}
+
+const std::string APPENDING_REASON = ": the output is open for appending, as a shell's >> opens "
+                                     "it, and the image would follow what the file holds.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputStreams, OutputByDescriptor,
+    ::testing::Values(
+        descriptor_case{"dev_fd_1_a_pipe",
+                        "{ \"$@\" in.hex /dev/fd/1; echo $? >status; } | cat >got", "", ""},
+        descriptor_case{"proc_self_fd_1_a_pipe",
+                        "{ \"$@\" in.hex /proc/self/fd/1; echo $? >status; } | cat >got", "", "",
+                        true},
+        descriptor_case{"dev_stdout_a_pipe",
+                        "{ \"$@\" in.hex /dev/stdout; echo $? >status; } | cat >got", "", ""},
+        // As bash's >(cat >got) gives it: a pipe on a descriptor of its own, the
+        // standard output elsewhere.
+        descriptor_case{"dev_fd_5_a_pipe_beside_the_standard_output",
+                        "{ \"$@\" in.hex /dev/fd/5 5>&1 >/dev/null; echo $? >status; } | cat >got",
+                        "", ""},
+        // The link's text, "/dev/fd/5", leads to a link whose text, "pipe:[N]", is no name.
+        descriptor_case{"link_to_a_pipes_descriptor",
+                        "ln -s /dev/fd/5 link && { \"$@\" in.hex link 5>&1 >/dev/null; echo $? "
+                        ">status; } | cat >got",
+                        "", ""},
+        descriptor_case{"fifo_by_its_name",
+                        "mkfifo fifo && { cat fifo >got & \"$@\" in.hex fifo; echo $? >status; "
+                        "wait; }",
+                        "", ""},
+        descriptor_case{"dev_fd_5_a_file", "\"$@\" in.hex /dev/fd/5 5>got; echo $? >status", "",
+                        ""},
+        descriptor_case{"dev_fd_5_a_file_after_other_bytes",
+                        "exec 5>got; printf XYZ >&5; \"$@\" in.hex /dev/fd/5; echo $? >status",
+                        "XYZ", ""},
+        descriptor_case{"standard_output_a_file_after_other_bytes",
+                        "{ printf XYZ; \"$@\" in.hex -; echo $? >status; } >got", "XYZ", ""},
+        descriptor_case{"dev_fd_5_open_for_appending",
+                        "printf XYZ >got; \"$@\" in.hex /dev/fd/5 5>>got; echo $? >status", "XYZ",
+                        "Can't open output file /dev/fd/5 .\n/dev/fd/5" + APPENDING_REASON},
+        descriptor_case{
+            "dev_fd_5_not_open", ": >got; \"$@\" in.hex /dev/fd/5 5>&-; echo $? >status", "",
+            "Can't open output file /dev/fd/5 .\n/dev/fd/5: " + std::string(strerror(EBADF)) +
+                ".\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A socket on a descriptor, as a service manager gives one, is no file to go back into:
+// it takes the image whole, in the default mode too.
+TEST(OutputStreams, ASocketByItsDescriptorTakesTheImageWhole) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  const pid_t pid = start_in(dir.path, {"in.hex", "/dev/fd/1"}, -1, ends[1]);
+  close(ends[1]);
+  ASSERT_GT(pid, 0);
+  std::string got;
+  char block[4096];
+  for (ssize_t read_now; (read_now = read(ends[0], block, sizeof block)) > 0;)
+    got.append(block, static_cast<std::size_t>(read_now));
+  close(ends[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(got, SMALL_IMAGE);
 }
 
 // A terminal of the test's own: the far end of a pseudo-terminal, open while it lives.
@@ -646,12 +1166,22 @@ TEST(OutputStreams, ATerminalIsRefusedInEveryMode) {
   write_file(dir.file("in.hex"), SMALL_HEX);
   const std::string reason = ": the output is a terminal, and the image is binary; give a file "
                              "or a pipe.\n";
-  for (const auto &mode : EVERY_MODE) {
-    const auto result = run_command(shell("\"$@\" " + joined(mode) + "in.hex - >\"$TTY\""),
-                                    dir.path, {"TTY=" + terminal.name});
-    EXPECT_EQ(result.status, 1) << joined(mode);
-    EXPECT_EQ(result.err, "Can't open output file - .\n-" + reason) << joined(mode);
-  }
+  const auto refused = [&reason](const std::string &output) {
+    return "Can't open output file " + output + " .\n" + output + reason;
+  };
+  // The terminal as the standard output, and by the name of a descriptor open on it: the
+  // output's name, and the words that give the run its terminal.
+  const std::pair<std::string, std::string> outputs[] = {{"-", "- >\"$TTY\""},
+                                                         {"/dev/stdout", "/dev/stdout >\"$TTY\""},
+                                                         {"/dev/fd/1", "/dev/fd/1 >\"$TTY\""},
+                                                         {"/dev/fd/5", "/dev/fd/5 5>\"$TTY\""}};
+  for (const auto &mode : EVERY_MODE)
+    for (const auto &[output, words] : outputs) {
+      const auto result = run_command(shell("\"$@\" " + joined(mode) + "in.hex " + words), dir.path,
+                                      {"TTY=" + terminal.name});
+      EXPECT_EQ(result.status, 1) << joined(mode) << output;
+      EXPECT_EQ(result.err, refused(output)) << joined(mode) << output;
+    }
   const auto by_name = run_program(PELMO_PATH, {"-p", "in.hex", terminal.name}, dir.path);
   EXPECT_EQ(by_name.err,
             "Can't open output file " + terminal.name + " .\n" + terminal.name + reason);
