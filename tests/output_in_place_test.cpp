@@ -885,7 +885,7 @@ TEST(OutputInPlace, AWavTooLargeForItsSizeFieldsIsRefused) {
   ASSERT_EQ(truncate(dir.file("old.bin").c_str(), size), 0) << std::strerror(errno);
   struct stat info {};
   ASSERT_EQ(stat(dir.file("old.bin").c_str(), &info), 0);
-  if (info.st_blocks * 512 > 1024 * 1024)
+  if (info.st_blocks * 512 > 1024L * 1024)
     GTEST_SKIP() << "this file system makes no hole in a file";
   write_file(dir.file("in.hex"), SMALL_HEX);
   const auto result = run_program(PELMO_PATH, {"in.hex", "old.bin"}, dir.path);
