@@ -217,8 +217,9 @@ void take_rom_size(command_line &line, const char *text) {
       }
     }
     std::snprintf(line.heading, sizeof line.heading,
-                  " is not a power of two from 16 to %u KiB for %s.\n", limit, mapper_name(mapper));
-    return refuse(line, "ROM size ", text, line.heading);
+                  "' is not a power of two from 16 to %u KiB for %s.\n", limit,
+                  mapper_name(mapper));
+    return refuse(line, "ROM size '", text, line.heading);
   }
   const struct {
     const char *text;

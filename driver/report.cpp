@@ -501,16 +501,14 @@ void put_marker_failure(const outcome &result, const command_line &line, std::FI
 reason outside_reason(std::size_t line, const cartridge_refusal &refused, bool mapped) {
   const auto first = refused.first;
   const auto last = refused.last;
+  const record_span span = span_of(first, last, refused.based);
   if ((refused.address & 0xFFFF) > refused.high)
     return where_and_why(line,
-                         "the record's bytes, with the base added, run from %04" PRIX64
-                         " to %04" PRIX64 "; either SDCC's variables are linked there "
-                         "(--data-loc 0xC000), and a cartridge holds no RAM data, or SDCC linked "
-                         "its _GSINIT/_GSFINAL code after _DATA, as it does when the C file comes "
-                         "before the start-up code: linking the start-up code's .rel first moves "
-                         "that code into the ROM",
-                         first, last);
-  const record_span span = span_of(first, last, refused.based);
+                         "%s; either SDCC's variables are linked there (--data-loc 0xC000), and a "
+                         "cartridge holds no RAM data, or SDCC linked its _GSINIT/_GSFINAL code "
+                         "after _DATA, as it does when the C file comes before the start-up code: "
+                         "linking the start-up code's .rel first moves that code into the ROM",
+                         span.text);
   if (mapped)
     return where_and_why(line,
                          "%s; a MegaROM's segments are read at 4000-BFFF, the CPU address in the "

@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         refuses("wrong_rom_size_and_no_names", {"--rom-size", "12"},
                 "ROM size '12' is not 8, 16, 32, 48 or 64.\n"),
         refuses("wrong_megarom_size_and_no_names", {"--rom-size", "64k", "--mapper", "konami"},
-                "ROM size 64k is not a power of two from 16 to 256 KiB for konami.\n"),
+                "ROM size '64k' is not a power of two from 16 to 256 KiB for konami.\n"),
         refuses("wrong_bank_unit_and_no_names", {"--bank-unit", "4"},
                 "Bank unit '4' is not 8 or 16.\n"),
         refuses("exec_for_a_rom_and_baud",
