@@ -445,8 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The data of the image is the memory objcopy -O binary makes of the same file, which
 // also places each byte at its address, from the lowest to the highest.
 TEST(PlaceLikeObjcopy, ShuffledRecordsWithHoles) {
-  if (std::string(OBJCOPY_PATH).empty())
-    GTEST_SKIP() << "objcopy (Debian package binutils) not found";
+  SKIP_WITHOUT_TOOL(!std::string(OBJCOPY_PATH).empty(), "objcopy (Debian package binutils)");
   temp_dir dir;
   ASSERT_TRUE(
       make_hex_file(dir.file("in.hex"), {std::size_t{48} * 1024, 16, 0x1000, true, true, true}));

@@ -75,8 +75,7 @@ void PrintTo(const layout_case &test, std::ostream *out) {
 class RomLayout : public ::testing::TestWithParam<layout_case> {};
 
 TEST_P(RomLayout, IsSrecCatsFilledImage) {
-  if (std::string(SREC_CAT_PATH).empty())
-    GTEST_SKIP() << "srec_cat (Debian package srecord) not found";
+  SKIP_WITHOUT_TOOL(!std::string(SREC_CAT_PATH).empty(), "srec_cat (Debian package srecord)");
   const auto &test = GetParam();
   temp_dir dir;
   write_file(dir.file("in.hex"), test.input.empty() ? hex_file(test.blocks) : test.input);

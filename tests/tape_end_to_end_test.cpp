@@ -77,8 +77,8 @@ TEST(Tape, TheExampleAsCasInBothModes) {
 TEST(Tape, TheExampleAsWavReadsInPythonsWaveModule) {
   for (const char *baud : {"1200", "2400"}) {
     temp_dir dir;
-    if (run_command({"python3", "-c", "import wave"}, dir.path).status != 0)
-      GTEST_SKIP() << "python3 with its wave module not found";
+    SKIP_WITHOUT_TOOL(run_command({"python3", "-c", "import wave"}, dir.path).status == 0,
+                      "python3 with its wave module (Debian package python3)");
     const auto result =
         run_program(PELMO_PATH, {"-f", "wav", "--baud", baud, HELLO_HEX, "hello.wav"}, dir.path);
     ASSERT_EQ(result.status, 0) << result.err;

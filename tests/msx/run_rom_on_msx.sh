@@ -24,7 +24,7 @@
 #              which prints that segment's line; one segment more is refused by pelmo.
 # Usage: run_rom_on_msx.sh CASE PELMO RUN_ON_MSX EXAMPLES_FOLDER
 # Exits 77 (skipped) where openMSX, C-BIOS or the case's assembler or compiler (pasmo,
-# SDCC) is missing, or 1 then if PELMO_REQUIRE_MSX is set. Runs of pelmo go through
+# SDCC) is missing, or 1 then if PELMO_REQUIRE_TOOLS is set. Runs of pelmo go through
 # PELMO_WRAPPER. With PELMO_ROM_BY_SREC_CAT set, srec_cat makes each ROM instead of
 # pelmo, by the layout pelmo follows: the examples and their runs are proven apart from
 # pelmo, and the ROMs can be compared with pelmo's byte for byte.
@@ -35,7 +35,10 @@ trap 'rm -rf "$work"' EXIT
 
 skip() {
   echo "$1"
-  [ -n "${PELMO_REQUIRE_MSX:-}" ] && exit 1
+  if [ -n "${PELMO_REQUIRE_TOOLS:-}" ]; then
+    echo "FAILED: PELMO_REQUIRE_TOOLS is set, and a tool is missing"
+    exit 1
+  fi
   echo "skipped: the ROM runs need the Debian packages openmsx, cbios, pasmo and sdcc"
   exit 77
 }
