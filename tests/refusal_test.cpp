@@ -1,6 +1,7 @@
 // End-to-end tests of the files that convert to an image other than their records
 // describe unless they are refused: a checksum that does not hold or is not there, no
-// data, data beyond FFFF (with or without an extended address's base), a record type
+// data, data beyond FFFF (with or without an extended address's base) and the gaps at
+// the top of memory that the default mode meets before it, a record type
 // Intel HEX does not have or a count its type does not allow. Each gives both lines of
 // its message, in the default mode and on a tape, and --no-check converts those whose
 // only fault is a checksum. Data that begin with a load image's own header are refused
@@ -87,6 +88,19 @@ refusal_case beyond(const char *name, std::string input, unsigned line, unsigned
           line,
           beyond_ffff_reason(first, last, based),
           output_opened};
+}
+
+// A record at address that does not start where the bytes before it end, at expected.
+refusal_case gap(const char *name, std::string input, unsigned line, unsigned address,
+                 unsigned expected) {
+  return {name,
+          std::move(input),
+          "Gap or overlap at record address " + hex(address, 4) + " (expected " + hex(expected, 4) +
+              "); --place puts each record at its own address.\n",
+          line,
+          "the record starts at " + hex(address, 4) + ", but the image has reached " +
+              hex(expected, 4) + ", where the next record must start",
+          true};
 }
 
 refusal_case unknown_type(const char *name, std::string input, unsigned line, unsigned type,
@@ -233,6 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
                               ":020000040000FA\n:04000003000000C039\n" + END_RECORD, 3)),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Fifteen bytes from FFF0: the image then ends at FFFE.
+const std::string FIFTEEN_TO_FFFE = record(0xFFF0, 0, bytes_from(1, 15));
+
 INSTANTIATE_TEST_SUITE_P(
     BeyondFFFF, Refusal,
     ::testing::Values(
@@ -257,7 +274,20 @@ INSTANTIATE_TEST_SUITE_P(
                0x10000, 0x10000, true),
         beyond("segment_base_with_the_data_across_ffff",
                ":020000020FFFEE\n" + record(0x0008, 0, SIXTEEN) + END_RECORD, 2, 0x10000, true,
-               0xFFF8, 0x10007, false)),
+               0xFFF8, 0x10007, false),
+        // The order at the top of memory: a record at FFFF, or one after bytes that end at
+        // FFFE, is a gap, not a byte beyond FFFF; a record above FFFF after bytes that end
+        // at FFFE is refused at its own address; and a first record at 10000 has no room
+        // at all.
+        gap("record_at_ffff_after_others",
+            record(0x8000, 0, "A") + record(0xFFFF, 0, "B") + END_RECORD, 2, 0xFFFF, 0x8001),
+        gap("record_elsewhere_after_bytes_up_to_fffe",
+            FIFTEEN_TO_FFFE + record(0x1000, 0, "A") + END_RECORD, 2, 0x1000, 0xFFFF),
+        beyond("record_above_ffff_after_bytes_up_to_fffe",
+               FIFTEEN_TO_FFFE + ":020000040001F9\n" + record(0x0005, 0, "A") + END_RECORD, 3,
+               0x10005, true, 0x10005, 0x10005, true),
+        beyond("first_record_at_10000", ":020000040001F9\n" + record(0, 0, "A") + END_RECORD, 2,
+               0x10000, true, 0x10000, 0x10000, false)),
     [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

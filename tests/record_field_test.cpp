@@ -1,0 +1,242 @@
+// End-to-end tests of a record's fields as each mode reads them: a character that is no
+// hexadecimal digit, whichever field and column it stands in, is refused with its column
+// and its field, in every mode and under --no-check too; a checksum that does not hold,
+// or whose digits are not there, is refused, and --no-check takes the file as it is; a
+// record whose checksum holds is refused only for what it means.
+#include "run_program.h"
+#include "test_data.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+using words = std::vector<std::string>;
+
+// The words of a run: the options, then the input's name and the output's, which stands
+// last.
+words named(words options, const char *output = "out.bin", const char *input = "in.hex") {
+  options.insert(options.end(), {input, output});
+  return options;
+}
+
+// line with the character at index replaced by ch.
+std::string replaced(std::string line, std::size_t index, char ch) {
+  line[index] = ch;
+  return line;
+}
+
+std::string refused_line(unsigned line, const std::string &reason) {
+  return NOT_INTEL_HEX + where("in.hex", line) + reason + ".\n";
+}
+
+// An input run in each of `runs` in turn, each in a folder of its own.
+struct field_case {
+  const char *name;
+  std::string input;
+  std::vector<words> runs;
+  std::string err;                   // the whole of standard error in each; empty: it converts
+  std::optional<std::string> output; // what a run that converts leaves; nullopt: not looked at
+  // What --no-check, -n and -np make of the input where a checksum is its only fault;
+  // nullopt: not run.
+  std::optional<std::string> unchecked = std::nullopt;
+};
+
+void PrintTo(const field_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+std::string shown(const words &args) {
+  std::string text;
+  for (const auto &word : args)
+    text += word + " ";
+  return text;
+}
+
+// What a run left: its result, the names in its folder, and its output's bytes (nullopt
+// where it left no output).
+struct run_left {
+  program_result result;
+  std::string folder;
+  std::optional<std::string> output;
+};
+
+// Runs the words in a fresh folder whose in.hex holds input; an input named /dev/stdin
+// is in.hex through a pipe, which cannot be read a second time.
+run_left run_in_a_folder(const std::string &input, const words &args) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), input);
+  run_left left;
+  if (std::find(args.begin(), args.end(), "/dev/stdin") != args.end()) {
+    words command = {"sh", "-c", "cat in.hex | \"$@\"", "sh"};
+    const auto pelmo = wrapped_command(PELMO_PATH, args);
+    command.insert(command.end(), pelmo.begin(), pelmo.end());
+    left.result = run_command(command, dir.path);
+  } else {
+    left.result = run_program(PELMO_PATH, args, dir.path);
+  }
+  left.folder = folder_holds(dir.path);
+  if (file_exists(dir.file(args.back())))
+    left.output = read_file(dir.file(args.back()));
+  return left;
+}
+
+// A run converts, with nothing on standard output, and leaves its output beside in.hex
+// and nothing else; or it is refused with err, and leaves no file.
+void expect_run(const run_left &left, const words &args, const std::string &err) {
+  EXPECT_EQ(left.result.err, err) << shown(args);
+  EXPECT_EQ(left.result.status, err.empty() ? 0 : 1) << shown(args);
+  EXPECT_EQ(left.result.out, "") << shown(args);
+  EXPECT_EQ(left.folder, ".stderr .stdout in.hex" + (err.empty() ? " " + args.back() : ""))
+      << shown(args);
+}
+
+class RecordField : public ::testing::TestWithParam<field_case> {};
+
+TEST_P(RecordField, IsTakenOrRefusedInEachRun) {
+  const auto &test = GetParam();
+  for (const words &args : test.runs) {
+    const run_left left = run_in_a_folder(test.input, args);
+    expect_run(left, args, test.err);
+    if (test.err.empty() && test.output) {
+      EXPECT_EQ(left.output, test.output) << shown(args);
+    }
+  }
+  if (!test.unchecked)
+    return;
+  for (const char *option : {"--no-check", "-n", "-np"}) {
+    const words args = named({option});
+    const run_left left = run_in_a_folder(test.input, args);
+    expect_run(left, args, "");
+    EXPECT_EQ(left.output, test.unchecked) << option;
+  }
+}
+
+const std::string AB_RECORD = record(0xC000, 0, "\xAB\xCD");
+
+field_case field_digit(const char *name, std::size_t index, char ch, const std::string &as_shown,
+                       const char *field) {
+  return {name,
+          replaced(AB_RECORD, index, ch) + END_RECORD,
+          {named({"--no-check"}), named({}), named({"--place"})},
+          refused_line(1, no_digit(as_shown, index + 1, field)),
+          std::nullopt};
+}
+
+// Sixteen data bytes are decoded in one step where the machine allows it; the characters
+// next to the digits ('/' and ':' about 0-9, '@', '`', 'G' and 'g' about A-F and a-f)
+// are no digits there either.
+const std::string SIXTEEN_RECORD = record(0xC000, 0, bytes_from(0x10, 16, 0x0B));
+
+field_case data_digit(const char *name, std::size_t digit, char ch) {
+  return {name,
+          replaced(SIXTEEN_RECORD, 9 + digit, ch) + END_RECORD,
+          {named({"--no-check"}), named({}), named({"--place"}), named({"-f", "cas"}),
+           named({"-p", "-f", "wav"})},
+          refused_line(1, no_digit(std::string{'\'', ch, '\''}, 10 + digit, "data")),
+          std::nullopt};
+}
+
+// Each field's first and last digit is named as standing in that field; the character
+// is quoted from 20 to 7E, and given by its code outside. Sixteen data bytes, which are
+// decoded in one step, have each of their digits looked at. The data digits are read
+// as far as the count goes, above FFFF and above a base too, and before a missing
+// checksum; an extended address record's as far as its count goes.
+INSTANTIATE_TEST_SUITE_P(
+    NonDigits, RecordField,
+    ::testing::Values(
+        field_digit("count_first", 1, 'G', "'G'", "byte count"),
+        field_digit("count_last", 2, 'G', "'G'", "byte count"),
+        field_digit("address_first", 3, 'G', "'G'", "address"),
+        field_digit("address_last", 6, 'G', "'G'", "address"),
+        field_digit("type_first", 7, 'G', "'G'", "record type"),
+        field_digit("type_last", 8, 'G', "'G'", "record type"),
+        field_digit("below_space", 1, '\x1F', "byte 1F", "byte count"),
+        field_digit("space", 1, ' ', "' '", "byte count"),
+        field_digit("tilde", 1, '~', "'~'", "byte count"),
+        field_digit("delete", 1, '\x7F', "byte 7F", "byte count"),
+        data_digit("slash_first", 0, '/'), data_digit("colon_first", 0, ':'),
+        data_digit("colon_last", 31, ':'), data_digit("at_sign", 5, '@'),
+        data_digit("upper_g", 17, 'G'), data_digit("upper_g_last", 31, 'G'),
+        data_digit("backquote", 12, '`'), data_digit("lower_g", 20, 'g'),
+        field_case{"no_digit_beyond_ffff",
+                   replaced(record(0xFFFE, 0, "\x11\x22\x33\x44"), 16, 'G') + END_RECORD,
+                   {named({"--no-check", "-p"}), named({"-p"})},
+                   refused_line(1, no_digit("'G'", 17, "data")),
+                   std::nullopt},
+        field_case{"no_digit_above_the_base_10000",
+                   ":020000040001F9\n" + replaced(record(0, 0, "\x11\x22"), 10, 'G') + END_RECORD,
+                   {named({"--no-check", "-p"}), named({"-p"})},
+                   refused_line(2, no_digit("'G'", 11, "data")),
+                   std::nullopt},
+        // The data digits come before the missing checksum.
+        field_case{"no_digit_and_no_checksum",
+                   ":01000000G1\n" + END_RECORD,
+                   {named({}), named({"-p"})},
+                   refused_line(1, no_digit("'G'", 10, "data")),
+                   std::nullopt},
+        field_case{"second_byte_whose_last_digit_is_none",
+                   ":02000004000GF0\n" + AB_RECORD + END_RECORD,
+                   {named({"--no-check", "-p"}), named({"-p"}), named({"--no-check", "-f", "cas"}),
+                    named({"--no-check", "-f", "rom"})},
+                   refused_line(1, no_digit("'G'", 13, "data")),
+                   std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// 11 22 34 sum to 67: a decoding that drops a byte or a digit, or a bit of the sum, gets
+// another sum.
+const std::string ODD_SUM = "\x11\x22\x34";
+
+std::string gap_message(unsigned address, unsigned expected, unsigned line) {
+  return "Gap or overlap at record address " + hex(address, 4) + " (expected " + hex(expected, 4) +
+         "); --place puts each record at its own address.\n" + where("in.hex", line) +
+         "the record starts at " + hex(address, 4) + ", but the image has reached " +
+         hex(expected, 4) + ", where the next record must start.\n";
+}
+
+// A record whose checksum holds is refused for what it means (a gap, a byte beyond
+// FFFF), not for its sum; one whose sum is wrong, for that, even where its bytes run
+// beyond FFFF.
+INSTANTIATE_TEST_SUITE_P(
+    Checksums, RecordField,
+    ::testing::Values(
+        field_case{"at_odd_addresses",
+                   record(0xC001, 0, ODD_SUM) + record(0xC004, 0, "\x45") + END_RECORD,
+                   {named({"-f", "cas"})},
+                   "",
+                   std::nullopt},
+        field_case{"at_odd_addresses_the_image",
+                   record(0xC001, 0, ODD_SUM) + record(0xC004, 0, "\x45") + END_RECORD,
+                   {named({}), named({"-p"})},
+                   "",
+                   image(0xC001, ODD_SUM + "\x45")},
+        field_case{"gap",
+                   record(0xC000, 0, ODD_SUM) + record(0xD001, 0, ODD_SUM) + END_RECORD,
+                   {named({}), named({"-f", "cas"}), named({"-f", "wav"})},
+                   gap_message(0xD001, 0xC003, 2),
+                   std::nullopt},
+        field_case{"beyond_ffff",
+                   record(0xFFFE, 0, ODD_SUM) + END_RECORD,
+                   {named({"-p"})},
+                   "Data at address 10000 lies beyond FFFF.\n" + where("in.hex", 1) +
+                       "the record's bytes, with the base added, run from FFFE to 10000, above "
+                       "FFFF, where a load image ends.\n",
+                   std::nullopt},
+        field_case{"wrong_sum_beyond_ffff",
+                   replaced(record(0xFFFE, 0, "\x11\x22\x33\x44"), 18, '6') + END_RECORD,
+                   {named({"-p"})},
+                   "Checksum error.\n" + where("in.hex", 1) +
+                       "the record's checksum is 56, where its bytes ask for 55; --no-check takes "
+                       "the file as it is.\n",
+                   std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
