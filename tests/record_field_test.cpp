@@ -120,6 +120,13 @@ TEST_P(RecordField, IsTakenOrRefusedInEachRun) {
   }
 }
 
+// A run refused for line of in.hex, for reason.
+field_case refused(const char *name, std::string input, std::vector<words> runs, unsigned line,
+                   const std::string &reason) {
+  return {name, std::move(input), std::move(runs), refused_line(line, reason), std::nullopt};
+}
+
+const std::string AB = record(0xC000, 0, "AB");
 const std::string AB_RECORD = record(0xC000, 0, "\xAB\xCD");
 
 field_case field_digit(const char *name, std::size_t index, char ch, const std::string &as_shown,
@@ -145,24 +152,56 @@ field_case data_digit(const char *name, std::size_t digit, char ch) {
           std::nullopt};
 }
 
-// Each field's first and last digit is named as standing in that field; the character
-// is quoted from 20 to 7E, and given by its code outside. Sixteen data bytes, which are
-// decoded in one step, have each of their digits looked at. The data digits are read
-// as far as the count goes, above FFFF and above a base too, and before a missing
-// checksum; an extended address record's as far as its count goes.
+// A character that is no digit is named with its column and the field it stands in,
+// wherever in the field and whichever digit of a pair it is, in a record or a later one,
+// in each mode; the character is quoted from 20 to 7E, and given by its code outside.
+// The data digits are read as far as the count goes, above FFFF and above a base too,
+// and before a missing checksum; an extended address record's as far as its count goes,
+// in both modes.
 INSTANTIATE_TEST_SUITE_P(
     NonDigits, RecordField,
     ::testing::Values(
+        refused("no_digit_in_the_byte_count", AB + ":0GC0020043BA\n" + END_RECORD, {named({})}, 2,
+                no_digit("'G'", 3, "byte count")),
+        refused("count", ":0G00000041BE\n" + END_RECORD, {named({})}, 1,
+                no_digit("'G'", 3, "byte count")),
         field_digit("count_first", 1, 'G', "'G'", "byte count"),
         field_digit("count_last", 2, 'G', "'G'", "byte count"),
+        refused("no_digit_in_the_address", AB + ":01C0G20043BA\n" + END_RECORD, {named({})}, 2,
+                no_digit("'G'", 6, "address")),
+        refused("address", ":01C0Z00041BE\n" + END_RECORD, {named({})}, 1,
+                no_digit("'Z'", 6, "address")),
         field_digit("address_first", 3, 'G', "'G'", "address"),
         field_digit("address_last", 6, 'G', "'G'", "address"),
+        refused("no_digit_in_the_record_type", AB + ":01C0020G43BA\n" + END_RECORD, {named({})}, 2,
+                no_digit("'G'", 9, "record type")),
+        refused("type_of_an_address_record", AB + ":0200000X0000FA\n" + END_RECORD, {named({})}, 2,
+                no_digit("'X'", 9, "record type")),
+        refused("type_of_the_record_that_ends_the_data", AB + ":0000000g\n", {named({})}, 2,
+                no_digit("'g'", 9, "record type")),
         field_digit("type_first", 7, 'G', "'G'", "record type"),
         field_digit("type_last", 8, 'G', "'G'", "record type"),
         field_digit("below_space", 1, '\x1F', "byte 1F", "byte count"),
         field_digit("space", 1, ' ', "' '", "byte count"),
         field_digit("tilde", 1, '~', "'~'", "byte count"),
         field_digit("delete", 1, '\x7F', "byte 7F", "byte count"),
+        refused("no_digit_in_the_data_of_a_later_record", AB + ":01C002004GBA\n" + END_RECORD,
+                {named({})}, 2, no_digit("'G'", 11, "data")),
+        refused("no_digit_in_the_data_with_place", AB + ":01C002004GBA\n" + END_RECORD,
+                {named({"--place"})}, 2, no_digit("'G'", 11, "data")),
+        refused("no_digit_in_the_data_not_printable", AB + ":01C00200\t3BA\n" + END_RECORD,
+                {named({})}, 2, no_digit("byte 09", 10, "data")),
+        refused("data_at_its_first_digit", ":02000000X1427B\n" + END_RECORD, {named({})}, 1,
+                no_digit("'X'", 10, "data")),
+        refused("data_at_its_last_digit_of_a_later_record", AB + ":02C00200414Z7B\n" + END_RECORD,
+                {named({})}, 2, no_digit("'Z'", 13, "data")),
+        refused("data_digit_before_a_gap", AB + ":01D00000 1BE\n" + END_RECORD, {named({})}, 2,
+                no_digit("' '", 10, "data")),
+        refused("data_zero_byte", ":0200000041\0"s + "2\n" + END_RECORD, {named({})}, 1,
+                no_digit("byte 00", 12, "data")),
+        refused("data_before_a_byte_written_twice_under_place",
+                record(0, 0, "A") + ":01000000?2BE\n" + END_RECORD, {named({"--place"})}, 2,
+                no_digit("'?'", 10, "data")),
         data_digit("slash_first", 0, '/'), data_digit("colon_first", 0, ':'),
         data_digit("colon_last", 31, ':'), data_digit("at_sign", 5, '@'),
         data_digit("upper_g", 17, 'G'), data_digit("upper_g_last", 31, 'G'),
@@ -183,12 +222,34 @@ INSTANTIATE_TEST_SUITE_P(
                    {named({}), named({"-p"})},
                    refused_line(1, no_digit("'G'", 10, "data")),
                    std::nullopt},
+        refused("no_digit_in_an_extended_linear_address", ":0200000400G0FA\n" + AB + END_RECORD,
+                {named({})}, 1, no_digit("'G'", 12, "data")),
+        refused("no_digit_in_an_extended_linear_address_with_place",
+                ":0200000400G0FA\n" + AB + END_RECORD, {named({"--place"})}, 1,
+                no_digit("'G'", 12, "data")),
+        refused("extended_address_under_place",
+                ":0200000400G0F8\n" + record(0, 0, "A") + END_RECORD, {named({"--place"})}, 1,
+                no_digit("'G'", 12, "data")),
+        refused("no_digit_in_an_extended_segment_address_after_data",
+                AB + ":02000002000GFC\n" + END_RECORD, {named({"--no-check"})}, 2,
+                no_digit("'G'", 13, "data")),
+        refused("no_digit_in_an_extended_segment_address_with_place",
+                ":02000002000GFC\n" + AB + END_RECORD, {named({"--place"})}, 1,
+                no_digit("'G'", 13, "data")),
         field_case{"second_byte_whose_last_digit_is_none",
                    ":02000004000GF0\n" + AB_RECORD + END_RECORD,
                    {named({"--no-check", "-p"}), named({"-p"}), named({"--no-check", "-f", "cas"}),
                     named({"--no-check", "-f", "rom"})},
                    refused_line(1, no_digit("'G'", 13, "data")),
-                   std::nullopt}),
+                   std::nullopt},
+        refused("no_digit_in_the_checksum", AB + ":01C0020043BG\n" + END_RECORD, {named({})}, 2,
+                no_digit("'G'", 13, "checksum")),
+        // Lower-case letters are digits.
+        field_case{"lower_case_digits_still_convert",
+                   ":02c0000041ab52\n:00000001ff\n",
+                   {named({})},
+                   "",
+                   image(0xC000, "\x41\xAB")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // 11 22 34 sum to 67: a decoding that drops a byte or a digit, or a bit of the sum, gets

@@ -1,6 +1,6 @@
 // End-to-end tests of the slips that must destroy no file and let no corrupt record
 // pass: swapped names, a name too many, an input that is no Intel HEX, an output that
-// holds Intel HEX or cannot go back, characters that are no digits, checksums, and "-"
+// holds Intel HEX or cannot go back, checksums, and "-"
 // for the standard streams.
 #include "run_program.h"
 #include "test_data.h"
@@ -96,19 +96,6 @@ TEST_P(Slip, LeavesTheOutputAsItShouldAndSaysWhy) {
   EXPECT_EQ(folder_holds(dir.path), listed);
 }
 
-slip_case digit(const char *name, std::string input, unsigned line, const char *what,
-                std::optional<std::string> after, std::vector<std::string> options = {}) {
-  options.insert(options.end(), {"in.hex", "out.bin"});
-  return {name,
-          std::move(input),
-          options,
-          "out.bin",
-          std::nullopt,
-          NOT_A_RECORD,
-          where("in.hex", line) + what + ", is no hexadecimal digit.\n",
-          std::move(after)};
-}
-
 INSTANTIATE_TEST_SUITE_P(
     NoSlip, Slip,
     ::testing::Values(
@@ -181,37 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                   LOAD_IMAGE,
                   "",
                   "",
-                  image(0, "A")},
-        digit("count", ":0G00000041BE\n" + END, 1, "'G' at column 3, in the byte count",
-              std::nullopt),
-        digit("address", ":01C0Z00041BE\n" + END, 1, "'Z' at column 6, in the address",
-              std::nullopt),
-        digit("type_of_an_address_record", record(0xC000, 0, "AB") + ":0200000X0000FA\n" + END, 2,
-              "'X' at column 9, in the record type", std::nullopt),
-        digit("type_of_the_record_that_ends_the_data", record(0xC000, 0, "AB") + ":0000000g\n", 2,
-              "'g' at column 9, in the record type", std::nullopt),
-        digit("data_at_its_first_digit", ":02000000X1427B\n" + END, 1,
-              "'X' at column 10, in the data", std::nullopt),
-        digit("data_at_its_last_digit_of_a_later_record",
-              record(0xC000, 0, "AB") + ":02C00200414Z7B\n" + END, 2,
-              "'Z' at column 13, in the data", std::nullopt),
-        digit("data_digit_before_a_gap", record(0xC000, 0, "AB") + ":01D00000 1BE\n" + END, 2,
-              "' ' at column 10, in the data", std::nullopt),
-        digit("data_zero_byte", ":0200000041\0"s + "2\n" + END, 1,
-              "byte 00 at column 12, in the data", std::nullopt),
-        digit("extended_address_under_place", ":0200000400G0F8\n" + record(0, 0, "A") + END, 1,
-              "'G' at column 12, in the data", std::nullopt, {"--place"}),
-        digit("data_before_a_byte_written_twice_under_place",
-              record(0, 0, "A") + ":01000000?2BE\n" + END, 2, "'?' at column 10, in the data",
-              std::nullopt, {"--place"}),
-        slip_case{"lower_case_digits_still_convert",
-                  ":02c0000041ab52\n:00000001ff\n",
-                  {"in.hex", "out.bin"},
-                  "out.bin",
-                  std::nullopt,
-                  "",
-                  "",
-                  image(0xC000, "\x41\xAB")}),
+                  image(0, "A")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A good image in the output's place, then a run that fails in each place a run can fail:
