@@ -28,6 +28,10 @@ words named(words options, const char *output = "out.bin", const char *input = "
   return options;
 }
 
+// In the default mode and on a tape; in the default mode and under --place.
+const std::vector<words> AND_ON_A_TAPE = {named({}), named({}, "out.cas")};
+const std::vector<words> AND_PLACED = {named({}), named({"-p"})};
+
 // line with the character at index replaced by ch.
 std::string replaced(std::string line, std::size_t index, char ch) {
   line[index] = ch;
@@ -244,6 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt},
         refused("no_digit_in_the_checksum", AB + ":01C0020043BG\n" + END_RECORD, {named({})}, 2,
                 no_digit("'G'", 13, "checksum")),
+        // No checksum is read under --no-check, its digits neither.
+        field_case{"a_digit_that_is_none", ":020000004142G7\n" + END_RECORD, AND_PLACED,
+                   refused_line(1, no_digit("'G'", 14, "checksum")), std::nullopt, image(0, "AB")},
         // Lower-case letters are digits.
         field_case{"lower_case_digits_still_convert",
                    ":02c0000041ab52\n:00000001ff\n",
@@ -263,12 +270,124 @@ std::string gap_message(unsigned address, unsigned expected, unsigned line) {
          hex(expected, 4) + ", where the next record must start.\n";
 }
 
-// A record whose checksum holds is refused for what it means (a gap, a byte beyond
-// FFFF), not for its sum; one whose sum is wrong, for that, even where its bytes run
-// beyond FFFF.
+const std::string CHECK_HINT = "; --no-check takes the file as it is";
+
+// Refused on line, whose checksum is found where its bytes ask for expected; --no-check
+// converts the input to unchecked.
+field_case checksum(const char *name, std::string input, std::vector<words> runs, unsigned line,
+                    unsigned found, unsigned expected, std::string unchecked) {
+  return {name,
+          std::move(input),
+          std::move(runs),
+          "Checksum error.\n" + where("in.hex", line) + "the record's checksum is " +
+              hex(found, 2) + ", where its bytes ask for " + hex(expected, 2) + CHECK_HINT + ".\n",
+          std::nullopt,
+          std::move(unchecked)};
+}
+
+// Refused on line, of length characters, whose checksum digits would end at column
+// checksum_end; --no-check converts the input to unchecked.
+field_case no_checksum(const char *name, std::string input, std::vector<words> runs, unsigned line,
+                       unsigned length, unsigned checksum_end, std::string unchecked) {
+  return {name,
+          std::move(input),
+          std::move(runs),
+          refused_line(line, "the record holds " + std::to_string(length) +
+                                 " characters, and its two checksum digits would end at column " +
+                                 std::to_string(checksum_end) + CHECK_HINT),
+          std::nullopt,
+          std::move(unchecked)};
+}
+
+// A run that converts, to output, as --no-check does.
+field_case holds(const char *name, std::string input, std::vector<words> runs,
+                 const std::string &output) {
+  return {name, std::move(input), std::move(runs), "", output, output};
+}
+
+const std::string SIXTEEN = bytes_from(0x21, 16, 3);
+const std::string TEN = bytes_from(0x40, 10, 5);
+const std::string TEXT = "0123456789abcdef";
+
+// As a pasmo file of 26 bytes gives it, with the byte count of line 2 changed from 0A to
+// 0B by hand: that record's checksum reads as its eleventh data byte.
+std::string corrupt_count() {
+  std::string second = record(0xC010, 0, TEN);
+  second.replace(1, 2, "0B");
+  return record(0xC000, 0, SIXTEEN) + second + END_RECORD;
+}
+
+std::string checksum_byte_of(const std::string &line) {
+  return {static_cast<char>(std::stoul(line.substr(line.size() - 3, 2), nullptr, 16))};
+}
+
+std::string crlf(std::string text) {
+  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+    text.insert(at, "\r");
+  return text;
+}
+
+// Every record read, the one that ends the data included, must have its two checksum
+// digits, and its bytes must sum to 0; --no-check takes the file as it is. A record
+// whose checksum holds is refused for what it means (a gap, a byte beyond FFFF), not for
+// its sum; one whose sum is wrong, for that, even where its bytes run beyond FFFF.
 INSTANTIATE_TEST_SUITE_P(
     Checksums, RecordField,
     ::testing::Values(
+        holds("all_right",
+              ":020000040000FA\n" + record(0xC000, 0, "AB") + record(0xC002, 0, TEXT + TEXT) +
+                  END_RECORD,
+              AND_PLACED, image(0xC000, "AB" + TEXT + TEXT)),
+        holds("all_right_in_lower_case", ":02c0000041ab52\n:00000001ff\n", AND_PLACED,
+              image(0xC000, "\x41\xAB")),
+        checksum("wrong", ":02C000004142BC\n" + END_RECORD, AND_ON_A_TAPE, 1, 0xBC, 0xBB,
+                 image(0xC000, "AB")),
+        checksum("wrong_after_data", AB + ":01C0020043BB\n" + END_RECORD, AND_ON_A_TAPE, 2, 0xBB,
+                 0xFA, image(0xC000, "ABC")),
+        checksum("one_wrong", AB + ":02C00200434401\n" + END_RECORD, AND_PLACED, 2, 0x01, 0xB5,
+                 image(0xC000, "ABCD")),
+        // As a file on standard input, which gives the line numbers all the same.
+        field_case{"checksum_through_a_pipe",
+                   AB + ":01C0020043BB\n" + END_RECORD,
+                   {named({"--place"}, "out.bin", "/dev/stdin")},
+                   "Checksum error.\n" + where("/dev/stdin", 2) +
+                       "the record's checksum is BB, where its bytes ask for FA" + CHECK_HINT +
+                       ".\n",
+                   std::nullopt},
+        checksum("wrong_in_a_255_byte_record",
+                 record(0, 0, std::string(255, 'Z')).replace(519, 2, "00") + END_RECORD, AND_PLACED,
+                 1, 0x00, 0x5B, image(0, std::string(255, 'Z'))),
+        checksum("wrong_in_the_end_record", AB + ":00000001FE\n", AND_ON_A_TAPE, 2, 0xFE, 0xFF,
+                 image(0xC000, "AB")),
+        checksum("wrong_in_the_record_that_ends_the_data", record(0, 0, "A") + ":00000001FE\n",
+                 AND_PLACED, 2, 0xFE, 0xFF, image(0, "A")),
+        checksum("wrong_in_a_first_record_without_data",
+                 ":00C0000041\n" + record(0xC000, 0, "A") + END_RECORD, AND_PLACED, 1, 0x41, 0x40,
+                 image(0xC000, "A")),
+        checksum("wrong_in_an_address_record", ":020000040000FB\n" + AB + END_RECORD, AND_ON_A_TAPE,
+                 1, 0xFB, 0xFA, image(0xC000, "AB")),
+        checksum("wrong_in_an_address_record_before_a_byte_at_0000",
+                 ":020000040000FB\n" + record(0, 0, "A") + END_RECORD, AND_PLACED, 1, 0xFB, 0xFA,
+                 image(0, "A")),
+        no_checksum("corrupt_count", corrupt_count(), AND_ON_A_TAPE, 2, 31, 33,
+                    image(0xC000, SIXTEEN + TEN + checksum_byte_of(record(0xC010, 0, TEN)))),
+        no_checksum("digit_missing", ":02C000004142B\n" + END_RECORD, AND_ON_A_TAPE, 1, 14, 15,
+                    image(0xC000, "AB")),
+        no_checksum("one_digit_missing", ":0200000041427\n" + END_RECORD, AND_PLACED, 1, 14, 15,
+                    image(0, "AB")),
+        field_case{"checksum_digit_missing_in_a_cr_lf_file",
+                   crlf(AB + ":01C0020043B\n" + END_RECORD),
+                   {named({})},
+                   refused_line(2, "the record holds 12 characters, and its two checksum digits "
+                                   "would end at column 13" +
+                                       CHECK_HINT),
+                   std::nullopt},
+        no_checksum("both_digits_missing", ":02C000004142\n" + END_RECORD, AND_ON_A_TAPE, 1, 13, 15,
+                    image(0xC000, "AB")),
+        no_checksum("both_digits_missing_at_0000", ":020000004142\n" + END_RECORD, AND_PLACED, 1,
+                    13, 15, image(0, "AB")),
+        no_checksum("both_digits_missing_in_the_end_record", AB + ":00000001\n", AND_ON_A_TAPE, 2,
+                    9, 11, image(0xC000, "AB")),
         field_case{"at_odd_addresses",
                    record(0xC001, 0, ODD_SUM) + record(0xC004, 0, "\x45") + END_RECORD,
                    {named({"-f", "cas"})},

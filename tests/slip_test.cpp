@@ -1,7 +1,7 @@
 // End-to-end tests of the slips that must destroy no file and let no corrupt record
 // pass: swapped names, a name too many, an input that is no Intel HEX, an output that
-// holds Intel HEX or cannot go back, checksums, and "-"
-// for the standard streams.
+// holds Intel HEX or cannot go back, and "-" for the standard streams
+// (record_field_test.cpp holds the digits and checksums).
 #include "run_program.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -405,97 +405,6 @@ TEST(StandardStreams, VerboseLineGoesToStandardErrorWhenTheImageIsOnStandardOutp
   EXPECT_EQ(to_a_file.out, "out.bin: 8000-8001, 2 bytes, run at 8000\n");
   EXPECT_EQ(to_a_file.err, "");
 }
-
-// Checksums, checked without --no-check (--check changes nothing, and -c is kept for the
-// scripts that give it): every record read, the one that ends the data included, must
-// have its two checksum digits, and its bytes must sum to 0.
-struct check_case {
-  const char *name;
-  std::string input;
-  std::string message;    // empty: it converts, to `image_made`
-  std::string image_made; // after a refusal, in either mode, there is no output file
-};
-
-void PrintTo(const check_case &test, std::ostream *out) {
-  *out << test.name;
-}
-
-class Check : public ::testing::TestWithParam<check_case> {};
-
-TEST_P(Check, RefusesOnlyWhatIsWrong) {
-  const auto &test = GetParam();
-  temp_dir dir;
-  write_file(dir.file("in.hex"), test.input);
-  const std::vector<std::string> modes[] = {{}, {"--check"}, {"-p"}, {"-cp"}};
-  for (const auto &options : modes) {
-    std::vector<std::string> args = options;
-    args.insert(args.end(), {"in.hex", "out.bin"});
-    const auto result = run_program(PELMO_PATH, args, dir.path);
-    const std::string named = options.empty() ? "no option" : options[0];
-    EXPECT_EQ(result.err, test.message) << named;
-    EXPECT_EQ(result.status, test.message.empty() ? 0 : 1) << named;
-    if (test.message.empty())
-      EXPECT_EQ(read_file(dir.file("out.bin")), test.image_made) << named;
-    else
-      EXPECT_FALSE(file_exists(dir.file("out.bin"))) << named;
-    std::remove(dir.file("out.bin").c_str());
-  }
-  // --no-check reads no checksum, alone, under --place, or after a -c that a script
-  // written for --check still gives.
-  for (const char *unchecked : {"--no-check", "-n", "-np", "-cn"}) {
-    const auto result = run_program(PELMO_PATH, {unchecked, "in.hex", "out.bin"}, dir.path);
-    EXPECT_EQ(result.status, 0) << unchecked << " converts the file: " << result.err;
-  }
-}
-
-const std::string SIXTEEN = "0123456789abcdef";
-
-INSTANTIATE_TEST_SUITE_P(
-    Checksums, Check,
-    ::testing::Values(
-        check_case{"all_right",
-                   ":020000040000FA\n" + record(0xC000, 0, "AB") +
-                       record(0xC002, 0, SIXTEEN + SIXTEEN) + END,
-                   "", image(0xC000, "AB" + SIXTEEN + SIXTEEN)},
-        check_case{"all_right_in_lower_case", ":02c0000041ab52\n:00000001ff\n", "",
-                   image(0xC000, "\x41\xAB")},
-        check_case{"one_wrong", record(0xC000, 0, "AB") + ":02C00200434401\n" + END,
-                   "Checksum error.\nin.hex:2: the record's checksum is 01, where its bytes ask "
-                   "for B5; --no-check takes the file as it is.\n",
-                   ""},
-        check_case{"wrong_in_a_255_byte_record",
-                   record(0, 0, std::string(255, 'Z')).replace(519, 2, "00") + END,
-                   "Checksum error.\nin.hex:1: the record's checksum is 00, where its bytes ask "
-                   "for 5B; --no-check takes the file as it is.\n",
-                   ""},
-        check_case{"wrong_in_an_address_record", ":020000040000FB\n" + record(0, 0, "A") + END,
-                   "Checksum error.\nin.hex:1: the record's checksum is FB, where its bytes ask "
-                   "for FA; --no-check takes the file as it is.\n",
-                   ""},
-        check_case{"wrong_in_the_record_that_ends_the_data", record(0, 0, "A") + ":00000001FE\n",
-                   "Checksum error.\nin.hex:2: the record's checksum is FE, where its bytes ask "
-                   "for FF; --no-check takes the file as it is.\n",
-                   ""},
-        check_case{"wrong_in_a_first_record_without_data",
-                   ":00C0000041\n" + record(0xC000, 0, "A") + END,
-                   "Checksum error.\nin.hex:1: the record's checksum is 41, where its bytes ask "
-                   "for 40; --no-check takes the file as it is.\n",
-                   ""},
-        check_case{"one_digit_missing", ":0200000041427\n" + END,
-                   NOT_A_RECORD + "in.hex:1: the record holds 14 characters, and its two "
-                                  "checksum digits would end at column 15; --no-check takes "
-                                  "the file as it is.\n",
-                   ""},
-        check_case{"both_digits_missing", ":020000004142\n" + END,
-                   NOT_A_RECORD + "in.hex:1: the record holds 13 characters, and its two "
-                                  "checksum digits would end at column 15; --no-check takes "
-                                  "the file as it is.\n",
-                   ""},
-        check_case{"a_digit_that_is_none", ":020000004142G7\n" + END,
-                   NOT_A_RECORD + "in.hex:1: 'G' at column 14, in the checksum, is no "
-                                  "hexadecimal digit.\n",
-                   ""}),
-    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Options, AnAmbiguousBeginningNamesWhatItCouldBe) {
   temp_dir dir;
