@@ -111,20 +111,16 @@ TEST_P(Refusal, GivesBothLinesAndNoImage) {
   temp_dir dir;
   write_file(dir.file("in.hex"), test.input);
   const std::string message = test.first_line + where("in.hex", test.line) + test.reason + ".\n";
-  // --check changes nothing: the checksums are checked without it.
-  for (const std::vector<std::string> &options : {std::vector<std::string>{}, {"--check"}}) {
-    const auto result = run(dir, options, "out.bin");
-    const std::string named = options.empty() ? "no option" : options[0];
-    EXPECT_EQ(result.status, 1) << named;
-    EXPECT_EQ(result.err, message) << named;
-    EXPECT_EQ(result.out, "") << named;
-    if (!test.output_opened) {
-      EXPECT_FALSE(file_exists(dir.file("out.bin"))) << named << ": the output was made";
-    }
-    // Where the default mode had opened its output, what it wrote is left today; no
-    // file is left there either once outputs are written beside and renamed.
-    std::remove(dir.file("out.bin").c_str());
+  const auto result = run(dir, {}, "out.bin");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, message);
+  EXPECT_EQ(result.out, "");
+  if (!test.output_opened) {
+    EXPECT_FALSE(file_exists(dir.file("out.bin"))) << "the output was made";
   }
+  // Where the default mode had opened its output, what it wrote is left today; no file
+  // is left there either once outputs are written beside and renamed.
+  std::remove(dir.file("out.bin").c_str());
   // A tape is held in memory and written once the data is whole: it is never begun.
   const auto tape = run(dir, {}, "out.cas");
   EXPECT_EQ(tape.status, 1);

@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Checksum error.\n" + where("in.hex", 1) +
                     "the record's checksum is 00, where its bytes ask for BC; --no-check takes "
                     "the file as it is.\n"),
-        refuses("a_checksum_under_check", {"-c", "-f", "wav"}, ":02C0000041410000\n" + END_RECORD,
+        refuses("a_checksum_on_a_wav", {"-f", "wav"}, ":02C0000041410000\n" + END_RECORD,
                 "Checksum error.\n" + where("in.hex", 1) +
                     "the record's checksum is 00, where its bytes ask for BC; --no-check takes "
                     "the file as it is.\n",
