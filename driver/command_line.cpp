@@ -190,24 +190,8 @@ void refuse_option(command_line &line, char *words[]) {
 // --baud's value: 1200 or 2400.
 void take_baud(command_line &line, const char *text) {
   if (std::strcmp(text, "1200") != 0 && std::strcmp(text, "2400") != 0)
-    return refuse(line, "Baud rate ", text, " is not 1200 or 2400.\n");
+    return refuse(line, "Baud rate '", text, "' is not 1200 or 2400.\n");
   line.image.baud = text[0] == '1' ? 1200 : 2400;
-}
-
-bool parse_mapper(const char *text, rom_mapper &mapper) {
-  const struct {
-    const char *name;
-    rom_mapper mapper;
-  } mappers[] = {{"ascii8", rom_mapper::ascii8},
-                 {"ascii16", rom_mapper::ascii16},
-                 {"konami", rom_mapper::konami},
-                 {"konami-scc", rom_mapper::konami_scc}};
-  for (const auto &known : mappers)
-    if (std::strcmp(text, known.name) == 0) {
-      mapper = known.mapper;
-      return true;
-    }
-  return false;
 }
 
 // --rom-size's value, in KiB.
@@ -221,14 +205,14 @@ void take_rom_size(command_line &line, const char *text) {
       line.image.rom.size = size.kib;
       return;
     }
-  refuse(line, "ROM size ", text, " is not 8, 16, 32, 48 or 64.\n");
+  refuse(line, "ROM size '", text, "' is not 8, 16, 32, 48 or 64.\n");
 }
 
 // --fill's value: 1 or 2 hexadecimal digits.
 void take_fill(command_line &line, const char *text) {
   const long fill = parse_hex(text, 2);
   if (fill < 0)
-    return refuse(line, "Filler ", text, " is not 1 or 2 hexadecimal digits.\n");
+    return refuse(line, "Filler '", text, "' is not 1 or 2 hexadecimal digits.\n");
   line.image.rom.fill = static_cast<unsigned char>(fill);
 }
 
@@ -285,6 +269,9 @@ void take_tape_name_from_file(command_line &line) {
   case tape_name_fault::too_long: // a file's name is cut, never too long
     return;
   case tape_name_fault::empty:
+    return refuse(line, heading, line.output_name,
+                  ": the base name, up to its first '.', is empty; give the tape's name with "
+                  "--name.\n");
   case tape_name_fault::spaces_only:
     return refuse(line, heading, line.output_name,
                   ": the base name has no character but spaces before its first '.'; give "
@@ -318,7 +305,7 @@ void take_name(command_line &line, const char *text) {
   case tape_name_fault::no_file_name:
     break;
   }
-  refuse(line, "Tape name ", text, " is not 1 to 6 printable ASCII characters.\n");
+  refuse(line, "Tape name '", text, "' is not 1 to 6 printable ASCII characters.\n");
 }
 
 // Which options that matter to the others were given.
@@ -358,8 +345,8 @@ void take_rom_option(command_line &line, int option, options_given &given) {
     return take_rom_size(line, optarg);
   if (option == FILL_OPTION)
     return take_fill(line, optarg);
-  if (!parse_mapper(optarg, line.image.rom.mapper))
-    refuse(line, "Mapper ", optarg, " is not ascii8, ascii16, konami or konami-scc.\n");
+  if (!mapper_named(optarg, line.image.rom.mapper))
+    refuse(line, "Mapper '", optarg, "' is not ascii8, ascii16, konami or konami-scc.\n");
 }
 
 // Takes an option that carries a value.
@@ -372,7 +359,7 @@ void take_valued_option(command_line &line, int option, options_given &given) {
     return;
   case 'f':
     if (!format_named(optarg, line.image.format))
-      return refuse(line, "Format ", optarg, " is not bload, cas, wav or rom.\n");
+      return refuse(line, "Format '", optarg, "' is not bload, cas, wav or rom.\n");
     given.format = true;
     return;
   case NAME_OPTION:

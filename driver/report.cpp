@@ -5,11 +5,13 @@
 #include "report.h"
 
 #include "byte_map.h"
+#include "load_image_file.h"
 #include "message.h"
 #include "tape_blocks.h"
 #include "tape_name.h"
 #include "wav_file.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 
@@ -97,10 +99,8 @@ const char *fixed_line_reason(line_fault fault) {
   case line_fault::empty:
     return "an empty line stands where a record line should";
   case line_fault::no_mark:
+  case line_fault::first_without_mark:
     return "the line does not begin with ':', as a record line must";
-  case line_fault::load_image:
-    return "the line does not begin with ':', as a record line must; the file begins with FE, "
-           "as a load image does, so the names may be the wrong way round";
   case line_fault::mark_after_data:
     return "a ':' follows the data digits: two records run together on one line, as when lines "
            "end in a carriage return alone";
@@ -109,8 +109,66 @@ const char *fixed_line_reason(line_fault fault) {
   }
 }
 
+// The block marker's bytes as a message shows them, "1F A6 ...".
+struct shown_marker {
+  char text[3 * BLOCK_MARKER_SIZE] = {};
+};
+
+shown_marker shown_block_marker() {
+  shown_marker made;
+  for (std::size_t k = 0; k < BLOCK_MARKER_SIZE; ++k)
+    std::snprintf(made.text + (k ? 3 * k - 1 : 0), sizeof made.text - (k ? 3 * k - 1 : 0),
+                  k ? " %02X" : "%02X", unsigned{BLOCK_MARKER[k]});
+  return made;
+}
+
+// Whether a line begins as a WAV file does: RIFF, its size, then WAVE, which the size's
+// bytes 0D, dropped as carriage returns, may move nearer.
+bool begins_as_wav(const char *start, std::size_t length) {
+  if (length < 8 || std::memcmp(start, "RIFF", 4) != 0)
+    return false;
+  for (std::size_t at = 4; at <= 8 && at + 4 <= length; ++at)
+    if (std::memcmp(start + at, "WAVE", 4) == 0)
+      return true;
+  return false;
+}
+
+// Why the file's first line is no record line: where the file begins as one of the files
+// pelmo writes does, with the hint that the names may have been given the wrong way
+// round.
+reason first_line_reason(std::size_t line, const line_refusal &refused) {
+  const char *start = refused.start;
+  const std::size_t length = std::min(refused.length, sizeof refused.start);
+  char marker[sizeof "the block marker " + sizeof(shown_marker)];
+  const char *begins = nullptr;
+  const char *kind = nullptr;
+  if (static_cast<unsigned char>(start[0]) == LOAD_IMAGE_TYPE) {
+    begins = "FE";
+    kind = "a load image";
+  } else if (length >= BLOCK_MARKER_SIZE &&
+             std::memcmp(start, BLOCK_MARKER, BLOCK_MARKER_SIZE) == 0) {
+    std::snprintf(marker, sizeof marker, "the block marker %s", shown_block_marker().text);
+    begins = marker;
+    kind = "a .cas file";
+  } else if (begins_as_wav(start, length)) {
+    begins = "RIFF, then WAVE";
+    kind = "a WAV file";
+  } else if (length >= 2 && start[0] == 'A' && start[1] == 'B') {
+    begins = "AB";
+    kind = "a cartridge ROM";
+  }
+  if (!begins)
+    return where_and_why(line, "%s", fixed_line_reason(line_fault::no_mark));
+  return where_and_why(line,
+                       "the line does not begin with ':', as a record line must; the file "
+                       "begins with %s, as %s does, so the names may be the wrong way round",
+                       begins, kind);
+}
+
 // Why a line is no record line.
 reason line_reason(std::size_t line, const line_refusal &refused) {
+  if (refused.fault == line_fault::first_without_mark)
+    return first_line_reason(line, refused);
   if (const char *text = fixed_line_reason(refused.fault))
     return where_and_why(line, "%s", text);
   switch (refused.fault) {
@@ -200,23 +258,12 @@ reason output_reason(const file_refusal &refused) {
   case file_failure::none:
   case file_failure::input_open:
   case file_failure::output_open:
+  case file_failure::folder_refused:
   case file_failure::write_error:
+  case file_failure::owner_only:
     break;
   }
   return where_and_why(0, "%s", std::strerror(refused.error));
-}
-
-// The block marker's bytes as a message shows them, "1F A6 ...".
-struct shown_marker {
-  char text[3 * BLOCK_MARKER_SIZE] = {};
-};
-
-shown_marker shown_block_marker() {
-  shown_marker made;
-  for (std::size_t k = 0; k < BLOCK_MARKER_SIZE; ++k)
-    std::snprintf(made.text + (k ? 3 * k - 1 : 0), sizeof made.text - (k ? 3 * k - 1 : 0),
-                  k ? " %02X" : "%02X", unsigned{BLOCK_MARKER[k]});
-  return made;
 }
 
 bool marker_in_address_words(const format_refusal &refused) {
@@ -291,6 +338,40 @@ reason header_reason(const header_refusal &header, bool rom) {
                        unsigned{header.exec});
 }
 
+// A record's bytes, from first to last, as a reason names them: "the record's bytes run
+// from C000 to C00F", or its one byte "the record's byte is at C000"; with ", with the
+// base added," where a base was added to its address.
+struct record_span {
+  char text[128] = {};
+};
+
+record_span span_of(std::uint64_t first, std::uint64_t last, bool based) {
+  record_span made;
+  const char *base = based ? ", with the base added," : "";
+  if (first == last)
+    std::snprintf(made.text, sizeof made.text, "the record's byte%s is at %04" PRIX64, base, first);
+  else
+    std::snprintf(made.text, sizeof made.text,
+                  "the record's bytes%s run from %04" PRIX64 " to %04" PRIX64, base, first, last);
+  return made;
+}
+
+// Why a record's bytes would lie above FFFF: its own, or, in the default mode, those
+// before it, which already reach FFFF, so that it would follow them there.
+reason beyond_ffff_reason(const placement_refusal &refused, std::size_t line, bool rom) {
+  if (refused.image_full)
+    return where_and_why(line,
+                         "the record%s starts at %04" PRIX64 ", but the bytes before it already "
+                         "reach FFFF, where a load image ends%s",
+                         refused.based ? ", with the base added," : "", refused.first,
+                         refused.last <= 0xFFFF ? "; --place puts each record at its own address"
+                                                : "");
+  return where_and_why(line, "%s, above FFFF, where %s",
+                       span_of(refused.first, refused.last, refused.based).text,
+                       rom ? "a ROM without --mapper ends; a MegaROM's segments take --mapper"
+                           : "a load image ends");
+}
+
 // Why the records make no image, for the line of the record refused; rom tells a
 // cartridge's ROM, mapped a MegaROM.
 reason image_reason(const image_refusal &refused, std::size_t line, bool rom, bool mapped) {
@@ -301,12 +382,7 @@ reason image_reason(const image_refusal &refused, std::size_t line, bool rom, bo
                          "next record must start",
                          unsigned{refused.gap.address}, unsigned{refused.gap.expected});
   case image_failure::beyond_ffff:
-    return where_and_why(
-        line, "the record's bytes%s run from %04" PRIX64 " to %04" PRIX64 ", above FFFF, where %s",
-        refused.placement.based ? ", with the base added," : "", refused.placement.first,
-        refused.placement.last,
-        rom ? "a ROM without --mapper ends; a MegaROM's segments take --mapper"
-            : "a load image ends");
+    return beyond_ffff_reason(refused.placement, line, rom);
   case image_failure::written_twice:
     return written_twice_reason(line, refused.placement, mapped);
   case image_failure::header_in_data:
@@ -316,6 +392,26 @@ reason image_reason(const image_refusal &refused, std::size_t line, bool rom, bo
     break;
   }
   return where_and_why(line, "%s", "no record up to this line, where the data end, writes a byte");
+}
+
+// The reason of a failure that the output's folder is the cause of: the folder refuses a
+// new file, or lets only the output's owner replace it. The folder's name, of any length,
+// goes out as the file's does.
+void put_folder_reason(const file_refusal &refused, const command_line &line, std::FILE *messages) {
+  const char *folder = refused.folder ? refused.folder : "";
+  put_message(messages, "", line.output_name, *folder ? ": the folder " : ": the current folder");
+  char text[REASON_SIZE];
+  if (refused.status == file_failure::folder_refused)
+    std::snprintf(text, sizeof text,
+                  " does not let a new file be made in it (%s); the image is written to a new "
+                  "file there, which then takes the output's name.\n",
+                  std::strerror(refused.error));
+  else
+    std::snprintf(text, sizeof text,
+                  " lets only the file's owner replace it, as its sticky bit asks, and the file "
+                  "is another user's (%s).\n",
+                  std::strerror(refused.error));
+  put_message(messages, "", folder, text);
 }
 
 // A file's failure: the first line as it has always been, then the file's name and why.
@@ -334,9 +430,15 @@ void put_file_failure(const file_refusal &refused, const command_line &line, std
   case file_failure::same_file:
     put_message(messages, "Can't open output file ", line.output_name, " .\n");
     return put_message(messages, "", line.output_name, output_reason(refused).text);
+  case file_failure::folder_refused:
+    put_message(messages, "Can't open output file ", line.output_name, " .\n");
+    return put_folder_reason(refused, line, messages);
   case file_failure::write_error:
     put_message(messages, "File write error.\n");
     return put_message(messages, "", line.output_name, where_and_why(0, "%s", system_reason).text);
+  case file_failure::owner_only:
+    put_message(messages, "File write error.\n");
+    return put_folder_reason(refused, line, messages);
   case file_failure::seek_error:
     put_message(messages, "File seek error.\n");
     return put_message(messages, "", line.output_name, output_reason(refused).text);
@@ -420,17 +522,16 @@ reason outside_reason(std::size_t line, const cartridge_refusal &refused, bool m
                          "before the start-up code: linking the start-up code's .rel first moves "
                          "that code into the ROM",
                          first, last);
+  const record_span span = span_of(first, last, refused.based);
   if (mapped)
     return where_and_why(line,
-                         "the record's bytes, with the base added, run from %04" PRIX64
-                         " to %04" PRIX64 "; a MegaROM's segments are read at 4000-BFFF, the "
-                         "CPU address in the address's lower 16 bits",
-                         first, last);
+                         "%s; a MegaROM's segments are read at 4000-BFFF, the CPU address in the "
+                         "address's lower 16 bits",
+                         span.text);
   return where_and_why(line,
-                       "the record's bytes, with the base added, run from %04" PRIX64
-                       " to %04" PRIX64 "; a cartridge is read from 4000 up, and from 0000 with "
-                       "--rom-size 48 or 64",
-                       first, last);
+                       "%s; a cartridge is read from 4000 up, and from 0000 with --rom-size 48 "
+                       "or 64",
+                       span.text);
 }
 
 // A record the mapper cannot show where it lies: konami's fixed window, or a segment
@@ -446,18 +547,15 @@ void put_segment_failure(const outcome &result, const command_line &line, std::F
                   "segment 0.\n",
                   refused.address);
     why = where_and_why(result.line,
-                        "the record's bytes, with the base added, run from %" PRIX64 " to %" PRIX64
-                        ", in segment %u; link it at 6000-BFFF, where konami "
-                        "selects a segment",
-                        refused.first, refused.last, segment);
+                        "%s, in segment %u; link it at 6000-BFFF, where konami selects a segment",
+                        span_of(refused.first, refused.last, refused.based).text, segment);
   } else {
     std::snprintf(text, sizeof text, "Data at address %" PRIX64 " lies in segment %u, past 255.\n",
                   refused.address, segment);
     why = where_and_why(result.line,
-                        "the record's bytes, with the base added, run from %" PRIX64 " to %" PRIX64
-                        "; the segment is the address above its lower 16 bits, "
-                        "and a mapper's registers select segments 0 to 255",
-                        refused.first, refused.last);
+                        "%s; the segment is the address above its lower 16 bits, and a mapper's "
+                        "registers select segments 0 to 255",
+                        span_of(refused.first, refused.last, refused.based).text);
   }
   put_message(messages, text);
   put_message(messages, "", line.input_name, why.text);

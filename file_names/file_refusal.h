@@ -1,6 +1,7 @@
 // How a file as a whole failed: it could not be opened, it must not be written over or
 // cannot take an image, or a write, a close, the rename into place or the step back
-// into it failed; with the system's errno.
+// into it failed; with the system's errno, and the output's folder where the folder is
+// the cause.
 #pragma once
 
 #include <cstdint>
@@ -15,13 +16,17 @@ enum class file_failure {
   output_holds_bytes, // Windows: the standard output is a file that already holds bytes
   output_terminal,    // the output is a terminal
   same_file,          // the output names the input file itself
+  folder_refused,     // the output's folder lets no new file be made in it
   write_error,
-  seek_error // the output cannot go back to its end address
+  owner_only, // the rename: the output's sticky folder lets only the output's owner replace it
+  seek_error  // the output cannot go back to its end address
 };
 
-// `held`: the bytes the output already holds, for output_holds_bytes.
+// `held`: the bytes the output already holds, for output_holds_bytes. `folder`: the
+// output's folder, for folder_refused and owner_only ("" for the current folder).
 struct file_refusal {
   file_failure status = file_failure::none;
   int error = 0;
   std::uint64_t held = 0;
+  const char *folder = nullptr;
 };

@@ -14,7 +14,8 @@ constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{64} * 1024;
 // the bytes handed to the system so far. `origin` is the file's offset when it was
 // opened, where the image starts: 0, but for a standard output that a shell opened
 // where something else had already been written. `beside`: the bytes go to a new file
-// beside the output's name, which takes the name at the close.
+// beside the output's name, which takes the name at the close. `owner_only_folder`: the
+// output's folder, when the rename failed as it lets only the output's owner replace it.
 struct output_file {
   int fd = -1;
   bool failed = false;
@@ -23,6 +24,7 @@ struct output_file {
   std::uint64_t flushed = 0;
   long origin = 0;
   bool beside = false;
+  const char *owner_only_folder = nullptr;
   unsigned char data[OUTPUT_BUFFER_SIZE];
 };
 
@@ -112,9 +114,11 @@ inline void put_word(output_file &output, std::uint16_t word) {
   output.data[output.filled++] = static_cast<unsigned char>(word >> 8);
 }
 
-// A write to the output failed: the failure of the run, with the system's reason.
+// A write to the output failed, or the rename into place: the failure of the run, with
+// the system's reason, and the folder where the folder keeps the output to its owner.
 inline bool write_failed(file_refusal &result, const output_file &output) {
-  result.status = file_failure::write_error;
+  result.status = output.owner_only_folder ? file_failure::owner_only : file_failure::write_error;
   result.error = output.error;
+  result.folder = output.owner_only_folder;
   return false;
 }

@@ -20,8 +20,9 @@ enum class format_failure {
 // The header's field a refusal names: its ID (no AB), all four words 0, INIT, TEXT.
 enum class header_field { id, words, init, text };
 
-// outside_cartridge, fixed_segment, past_last_segment: the first byte refused and the
-// record's first and last address with the base added; for outside_cartridge the window.
+// outside_cartridge, fixed_segment, past_last_segment: the first byte refused, the
+// record's first and last address with the base added, and whether a base was added at
+// all; for outside_cartridge the window.
 // rom_too_small: the size asked (KiB), the CPU addresses it covers from low to high, and
 // the bytes' lowest and highest address. no_header: the places looked at and the two
 // bytes at each (0 when only one was). wrong_header: where it is, the field and its
@@ -30,6 +31,7 @@ struct cartridge_refusal {
   std::uint64_t address = 0;
   std::uint64_t first = 0;
   std::uint64_t last = 0;
+  bool based = false;
   std::uint32_t low = 0;
   std::uint32_t high = 0;
   unsigned size = 0;

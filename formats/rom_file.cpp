@@ -205,8 +205,9 @@ bool check_rom(const rom_request &request, const finished_image &image, format_r
 bool holds_rom(const file_head &head) {
   // A multiple of 8 KiB that holds an ID is 8 KiB at least.
   const std::uint64_t size = head.size;
-  const bool from_0000 = size == 48 * KIB || size == 64 * KIB;
-  return size % (8 * KIB) == 0 &&
+  constexpr std::uint64_t KIB_64 = KIB;
+  const bool from_0000 = size == 48 * KIB_64 || size == 64 * KIB_64;
+  return size % (8 * KIB_64) == 0 &&
          (is_id(head.first) || is_id(head.at_4000) || (from_0000 && is_id(head.at_8000)));
 }
 

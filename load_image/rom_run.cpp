@@ -19,6 +19,7 @@ bool refuse_bytes(rom_fault fault, const cartridge_refusal &refused, record_fiel
     result.image.status = image_failure::beyond_ffff;
     result.image.placement = {static_cast<std::uint32_t>(refused.address), refused.first,
                               refused.last};
+    result.image.placement.based = refused.based;
     return false;
   }
   result.format.status = fault == rom_fault::outside         ? format_failure::outside_cartridge
@@ -76,6 +77,7 @@ bool take_record(rom_run &run, record_fields fields, const char *data, outcome &
   rom_pieces pieces;
   cartridge_refusal refused;
   const rom_fault fault = map_rom_bytes(run.request, first, fields.count, pieces, refused);
+  refused.based = run.base != 0;
   if (fault != rom_fault::none)
     return refuse_bytes(fault, refused, fields, data, result);
   // The sum is of the whole record, so a record in two pieces has it looked at first.

@@ -37,12 +37,13 @@ place_case refuses(const char *name, std::string input, std::string message, uns
           line, std::move(reason)};
 }
 
-// The first byte refused lies at address; the record's bytes run from first to last.
+// The first byte refused lies at address; the record's bytes, with the base added when
+// `based`, run from first to last.
 place_case beyond(const char *name, std::string input, unsigned address, unsigned line,
-                  unsigned first, unsigned last) {
+                  unsigned first, unsigned last, bool based) {
   return refuses(name, std::move(input),
                  "Data at address " + hex(address, 5) + " lies beyond FFFF.\n", line,
-                 beyond_ffff_reason(first, last));
+                 beyond_ffff_reason(first, last, based));
 }
 
 // The record on line writes byte at address, where earlier_line wrote earlier_byte.
@@ -118,14 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
         places("record_ending_exactly_at_ffff", record(0xFFF0, 0, SIXTEEN) + END_RECORD,
                image(0xFFF0, SIXTEEN)),
         beyond("record_one_byte_beyond_ffff_is_never_wrapped",
-               record(0xFFF1, 0, SIXTEEN) + END_RECORD, 0x10000, 1, 0xFFF1, 0x10000),
+               record(0xFFF1, 0, SIXTEEN) + END_RECORD, 0x10000, 1, 0xFFF1, 0x10000, false),
         places("linear_base_0000", base_record(4, 0) + record(0xC000, 0, "AB") + END_RECORD,
                image(0xC000, "AB")),
+        // A base of 0 adds nothing, and the reason says none.
+        beyond("linear_base_0000_and_bytes_beyond_ffff",
+               base_record(4, 0) + record(0xFFFF, 0, "AB") + END_RECORD, 0x10000, 2, 0xFFFF,
+               0x10000, false),
         beyond("linear_base_0001", base_record(4, 1) + record(0x0000, 0, "AB") + END_RECORD,
-               0x10000, 2, 0x10000, 0x10001),
+               0x10000, 2, 0x10000, 0x10001, true),
         beyond("a_megarom_bank",
                record(0x4000, 0, "AB") + base_record(4, 2) + record(0x8000, 0, "CD") + END_RECORD,
-               0x28000, 3, 0x28000, 0x28001),
+               0x28000, 3, 0x28000, 0x28001, true),
         // Past 32 bits the addresses do not wrap either.
         refuses("linear_base_ffff_at_the_top_of_32_bits",
                 base_record(4, 0xFFFF) + record(0xFFFF, 0, "AB") + END_RECORD,
@@ -136,10 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
                base_record(2, 0x0FFF) + record(0x000F, 0, "A") + END_RECORD, image(0xFFFF, "A")),
         beyond("segment_base_plus_address_reaches_10000",
                base_record(2, 0x0FFF) + record(0x0010, 0, "A") + END_RECORD, 0x10000, 2, 0x10000,
-               0x10000),
+               0x10000, true),
         beyond("segment_base_plus_address_runs_past_ffff",
                base_record(2, 0x0FFF) + record(0x000E, 0, "ABC") + END_RECORD, 0x10000, 2, 0xFFFE,
-               0x10000),
+               0x10000, true),
         places("segment_base_moves_a_record",
                base_record(2, 0x0100) + record(0x0010, 0, "A") + END_RECORD, image(0x1010, "A")),
         places("the_last_base_applies",
@@ -255,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                       'X', 1, 'B'),
         beyond("byte_beyond_after_placed_same_bytes",
                record(0xFFFF, 0, "B") + record(0xFFFE, 0, "ABC") + END_RECORD, 0x10000, 2, 0xFFFE,
-               0x10000),
+               0x10000, false),
         written_twice("conflict_before_a_later_byte_beyond",
                       record(0x8000, 0, "A") + record(0x8000, 0, "B") + base_record(4, 1) +
                           record(0, 0, "C") + END_RECORD,

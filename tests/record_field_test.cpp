@@ -407,8 +407,8 @@ INSTANTIATE_TEST_SUITE_P(
                    record(0xFFFE, 0, ODD_SUM) + END_RECORD,
                    {named({"-p"})},
                    "Data at address 10000 lies beyond FFFF.\n" + where("in.hex", 1) +
-                       "the record's bytes, with the base added, run from FFFE to 10000, above "
-                       "FFFF, where a load image ends.\n",
+                       "the record's bytes run from FFFE to 10000, above FFFF, where a load "
+                       "image ends.\n",
                    std::nullopt},
         field_case{"wrong_sum_beyond_ffff",
                    replaced(record(0xFFFE, 0, "\x11\x22\x33\x44"), 18, '6') + END_RECORD,

@@ -72,6 +72,18 @@ refusal_case gap(const char *name, std::string input, unsigned line, unsigned ad
           true};
 }
 
+// A record after bytes that already reach FFFF, at first (with the base added when
+// `based`), whose bytes would go at 10000.
+refusal_case after_ffff(const char *name, std::string input, unsigned line, unsigned first,
+                        bool based, bool placed_fits) {
+  return {name,
+          std::move(input),
+          "Data at address 10000 lies beyond FFFF.\n",
+          line,
+          after_ffff_reason(first, based, placed_fits),
+          true};
+}
+
 refusal_case unknown_type(const char *name, std::string input, unsigned line, unsigned type,
                           bool output_opened) {
   return {name,
@@ -179,17 +191,29 @@ INSTANTIATE_TEST_SUITE_P(
     BeyondFFFF, Refusal,
     ::testing::Values(
         beyond("65537_bytes", records_from_0000(65537), 258, 0x10000, false, 0xFFFF, 0x10000, true),
-        beyond("65536_bytes_from_8000", all_of_memory_from_8000(), 2049, 0x10000, false, 0x10000,
-               0x1000F, true),
+        // After bytes that reach FFFF, a record is named at its own address.
+        after_ffff("65536_bytes_from_8000", all_of_memory_from_8000(), 2049, 0x0000, false, true),
+        after_ffff("one_byte_after_bytes_up_to_ffff",
+                   record(0xFFF0, 0, SIXTEEN) + record(0x00F6, 0, "A") + END_RECORD, 2, 0x00F6,
+                   false, true),
+        // --place is no way out for a record that runs past FFFF itself, or one that a
+        // base puts above it.
+        after_ffff("record_across_ffff_after_bytes_up_to_ffff",
+                   record(0xFFF0, 0, SIXTEEN) + record(0xFFF8, 0, SIXTEEN) + END_RECORD, 2, 0xFFF8,
+                   false, false),
+        after_ffff("linear_base_after_bytes_up_to_ffff",
+                   record(0xFFF0, 0, SIXTEEN) + ":020000040002F8\n" + record(0x0000, 0, "AB") +
+                       END_RECORD,
+                   3, 0x20000, true, false),
         beyond("record_across_ffff", record(0xFFF8, 0, SIXTEEN) + END_RECORD, 1, 0x10000, false,
                0xFFF8, 0x10007, false),
         beyond("record_across_ffff_after_data",
                record(0xFFF0, 0, "01234567") + record(0xFFF8, 0, SIXTEEN) + END_RECORD, 2, 0x10000,
                false, 0xFFF8, 0x10007, true),
         // The bytes after FFFF would go at 10000, whatever address the record names.
-        beyond("record_at_the_wrapped_address",
-               record(0xFFF0, 0, SIXTEEN) + record(0x0000, 0, SIXTEEN) + END_RECORD, 2, 0x10000,
-               false, 0x10000, 0x1000F, true),
+        after_ffff("record_at_the_wrapped_address",
+                   record(0xFFF0, 0, SIXTEEN) + record(0x0000, 0, SIXTEEN) + END_RECORD, 2, 0x0000,
+                   false, true),
         beyond("segment_base_before_data", ":020000021000EC\n" + AB + END_RECORD, 2, 0x1C000, true,
                0x1C000, 0x1C001, false),
         beyond("linear_base_before_data", ":020000040001F9\n" + record(0, 0, "AB") + END_RECORD, 2,

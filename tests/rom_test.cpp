@@ -433,6 +433,10 @@ std::string no_data_digit(unsigned line, std::size_t column) {
 const std::string HEADER_RECORD = record(0x4000, 0, header(0x4010));
 
 const std::string RUN_FROM = ": the record's bytes, with the base added, run from ";
+// Line line's record's bytes, as the reasons name them.
+std::string span_on(unsigned line, unsigned first, unsigned last, bool based) {
+  return ":" + std::to_string(line) + ": " + record_span(first, last, based);
+}
 const std::string RAM_DATA =
     "; either SDCC's variables are linked there (--data-loc 0xC000), and a cartridge holds no "
     "RAM data, or SDCC linked its _GSINIT/_GSFINAL code after _DATA, as it does when the C file "
@@ -494,31 +498,33 @@ INSTANTIATE_TEST_SUITE_P(
                 ":2" + RUN_FROM + "BFFE to C000" + RAM_DATA),
         refuses("a_byte_at_3fff", {"-f", "rom"}, {{0x4000, header(0x4010)}, {0x3FFF, "\x01"}},
                 "Data at address 3FFF lies outside the cartridge (4000-BFFF).\n",
-                ":2" + RUN_FROM +
-                    "3FFF to 3FFF; a cartridge is read from 4000 up, and from 0000 with "
-                    "--rom-size 48 or 64"),
+                span_on(2, 0x3FFF, 0x3FFF, false) +
+                    "; a cartridge is read from 4000 up, and from 0000 with --rom-size 48 or 64"),
+        refuses("bytes_below_4000", {"-f", "rom"}, {{0x4000, header(0x4010)}, {0x3FFE, "\x01\x02"}},
+                "Data at address 3FFE lies outside the cartridge (4000-BFFF).\n",
+                ":2: the record's bytes run from 3FFE to 3FFF; a cartridge is read from 4000 up, "
+                "and from 0000 with --rom-size 48 or 64"),
         refuses("a_byte_at_c000_of_48_kib", {"-f", "rom", "--rom-size", "48"},
                 {{0x4000, header(0x4010)}, {0xC000, "\x01"}},
                 "Data at address C000 lies outside the cartridge (0000-BFFF).\n",
                 ":2" + RUN_FROM + "C000 to C000" + RAM_DATA),
         refuses("beyond_ffff", {"-f", "rom"}, {{0x4000, header(0x4010)}, {0x18000, "\x01"}},
                 "Data at address 18000 lies beyond FFFF.\n",
-                ":3" + RUN_FROM +
-                    "18000 to 18000, above FFFF, where a ROM without --mapper ends; a MegaROM's "
-                    "segments take --mapper"),
+                span_on(3, 0x18000, 0x18000, true) +
+                    ", above FFFF, where a ROM without --mapper ends; a MegaROM's segments take "
+                    "--mapper"),
         // Its first byte at 10000: beyond FFFF, not past the window's end.
         refuses("beyond_ffff_at_10000", {"-f", "rom"},
                 {{0x4000, header(0x4010)}, {0x10000, "\x01"}},
                 "Data at address 10000 lies beyond FFFF.\n",
-                ":3" + RUN_FROM +
-                    "10000 to 10000, above FFFF, where a ROM without --mapper ends; a MegaROM's "
-                    "segments take --mapper"),
+                span_on(3, 0x10000, 0x10000, true) +
+                    ", above FFFF, where a ROM without --mapper ends; a MegaROM's segments take "
+                    "--mapper"),
         refuses("beyond_ffff_of_64_kib", {"-f", "rom", "--rom-size", "64"},
                 {{0x4000, header(0x4010)}, {0xFFFF, "\x01\x02"}},
                 "Data at address 10000 lies beyond FFFF.\n",
-                ":2" + RUN_FROM +
-                    "FFFF to 10000, above FFFF, where a ROM without --mapper ends; a MegaROM's "
-                    "segments take --mapper"),
+                ":2: the record's bytes run from FFFF to 10000, above FFFF, where a ROM "
+                "without --mapper ends; a MegaROM's segments take --mapper"),
         refuses("rom_size_too_small", {"-f", "rom", "--rom-size", "16"},
                 {{0x4000, header(0x4010)}, {0x8000, "\x01"}},
                 "The bytes do not fit in a ROM of 16 KiB.\n",
@@ -559,27 +565,25 @@ INSTANTIATE_TEST_SUITE_P(
         refuses("konami_segment_at_4000", {"--mapper", "konami"},
                 {{0x4000, header(0x4010)}, {0x35FFF, "\x01"}},
                 "Data at address 35FFF lies in 4000-5FFF, where konami shows only segment 0.\n",
-                ":3" + RUN_FROM +
-                    "35FFF to 35FFF, in segment 3; link it at 6000-BFFF, where konami selects a "
-                    "segment"),
+                ":3: the record's byte, with the base added, is at 35FFF, in segment 3; link it "
+                "at 6000-BFFF, where konami selects a segment"),
         refuses("konami_segment_1_at_5fff", {"--mapper", "konami"},
                 {{0x4000, header(0x4010)}, {0x15FFF, "\x01"}},
                 "Data at address 15FFF lies in 4000-5FFF, where konami shows only segment 0.\n",
-                ":3" + RUN_FROM +
-                    "15FFF to 15FFF, in segment 1; link it at 6000-BFFF, where konami selects a "
-                    "segment"),
+                span_on(3, 0x15FFF, 0x15FFF, true) +
+                    ", in segment 1; link it at 6000-BFFF, where konami selects a segment"),
         refuses("segment_past_255", {"--mapper", "ascii16"},
                 {{0x4000, header(0x4010)}, {0x1008000, "\x01"}},
                 "Data at address 1008000 lies in segment 256, past 255.\n",
-                ":3" + RUN_FROM +
-                    "1008000 to 1008000; the segment is the address above its lower 16 bits, and "
-                    "a mapper's registers select segments 0 to 255"),
+                span_on(3, 0x1008000, 0x1008000, true) +
+                    "; the segment is the address above its lower 16 bits, and a mapper's "
+                    "registers select segments 0 to 255"),
         refuses("segment_below_its_window", {"--mapper", "ascii8"},
                 {{0x4000, header(0x4010)}, {0x53FFF, "\x01"}},
                 "Data at address 53FFF lies outside the cartridge (4000-BFFF).\n",
-                ":3" + RUN_FROM +
-                    "53FFF to 53FFF; a MegaROM's segments are read at 4000-BFFF, the CPU address "
-                    "in the address's lower 16 bits"),
+                span_on(3, 0x53FFF, 0x53FFF, true) +
+                    "; a MegaROM's segments are read at 4000-BFFF, the CPU address in the "
+                    "address's lower 16 bits"),
         refuses("segment_past_its_window", {"--mapper", "konami-scc"},
                 {{0x4000, header(0x4010)}, {0x5BFFF, "\x01\x02"}},
                 "Data at address 5C000 lies outside the cartridge (4000-BFFF).\n",
@@ -625,17 +629,24 @@ INSTANTIATE_TEST_SUITE_P(
                        "Option --rom-size is not for --mapper: a MegaROM's size follows its "
                        "segments."),
         refuses_option("rom_size_of_12", {"-f", "rom", "--rom-size", "12"},
-                       "ROM size 12 is not 8, 16, 32, 48 or 64."),
+                       "ROM size '12' is not 8, 16, 32, 48 or 64."),
         refuses_option("rom_size_of_016", {"-f", "rom", "--rom-size", "016"},
-                       "ROM size 016 is not 8, 16, 32, 48 or 64."),
+                       "ROM size '016' is not 8, 16, 32, 48 or 64."),
         refuses_option("fill_of_three_digits", {"-f", "rom", "--fill", "100"},
-                       "Filler 100 is not 1 or 2 hexadecimal digits."),
+                       "Filler '100' is not 1 or 2 hexadecimal digits."),
         refuses_option("fill_of_no_digit", {"-f", "rom", "--fill", "0x"},
-                       "Filler 0x is not 1 or 2 hexadecimal digits."),
+                       "Filler '0x' is not 1 or 2 hexadecimal digits."),
         refuses_option("fill_of_a_non_digit", {"-f", "rom", "--fill", "0G"},
-                       "Filler 0G is not 1 or 2 hexadecimal digits."),
+                       "Filler '0G' is not 1 or 2 hexadecimal digits."),
         refuses_option("mapper_unknown", {"--mapper", "scc"},
-                       "Mapper scc is not ascii8, ascii16, konami or konami-scc."),
+                       "Mapper 'scc' is not ascii8, ascii16, konami or konami-scc."),
+        // openMSX's names, of any case, are taken; a name of neither is not.
+        refuses_option("mapper_with_an_underscore", {"--mapper", "konami_scc"},
+                       "Mapper 'konami_scc' is not ascii8, ascii16, konami or konami-scc."),
+        refuses_option("mapper_of_openmsx_alias", {"--mapper", "KONAMI5"},
+                       "Mapper 'KONAMI5' is not ascii8, ascii16, konami or konami-scc."),
+        refuses_option("mapper_cut_short", {"--mapper", "ASCII"},
+                       "Mapper 'ASCII' is not ascii8, ascii16, konami or konami-scc."),
         refuses_option("mapper_without_value", {"--mapper"}, "Option --mapper needs a mapper.",
                        true),
         refuses_option("rom_size_without_value", {"--rom-size"}, "Option --rom-size needs a size.",
@@ -679,6 +690,16 @@ std::string page_2_note(unsigned init) {
 const std::string PAGE_2_NOTE = page_2_note(0x4010);
 const std::string ROM_8_KIB = "out.rom: ROM 4000-5FFF, 8192 bytes, 8176 of them filler (FF)\n";
 const std::string ROM_32_KIB = "out.rom: ROM 4000-BFFF, 32768 bytes, 32751 of them filler (FF)\n";
+
+// A MegaROM of segment 0 alone, for the mapper named as --mapper takes it; -v names the
+// mapper taken as pelmo names it.
+verbose_case named_mapper(const char *name, const char *option, const char *taken) {
+  return {name,
+          {"--mapper", option},
+          {{0x4000, header(0x4010)}},
+          "out.rom: MegaROM for " + std::string(taken) +
+              ", segment 0, 65536 bytes, 65520 of them filler (FF)\n"};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RomVerbose,
@@ -738,6 +759,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {"-f", "rom", "--rom-size", "48"},
                      {{0x4000, header(0x4010)}},
                      "out.rom: ROM 0000-BFFF, 49152 bytes, 49136 of them filler (FF)\n"},
+        // openMSX's names for its ROM types, and pelmo's own, of any case.
+        named_mapper("mapper_openmsx_ascii8", "ASCII8", "ascii8"),
+        named_mapper("mapper_openmsx_ascii16", "ASCII16", "ascii16"),
+        named_mapper("mapper_openmsx_konami", "Konami", "konami"),
+        named_mapper("mapper_openmsx_konami_scc", "KonamiSCC", "konami-scc"),
+        named_mapper("mapper_konamiscc_in_lower_case", "konamiscc", "konami-scc"),
+        named_mapper("mapper_konami_scc_in_capitals", "KONAMI-SCC", "konami-scc"),
+        named_mapper("mapper_of_mixed_case", "aScIi8", "ascii8"),
         verbose_case{"megarom_one_segment",
                      {"--mapper", "ascii16"},
                      {{0x4000, header(0x4010)}},
