@@ -201,19 +201,7 @@ reason line_reason(std::size_t line, const line_refusal &refused) {
   }
 }
 
-reason written_twice_reason(std::size_t line, const placement_refusal &refused, bool mapped) {
-  if (mapped && refused.earlier_line)
-    return where_and_why(line,
-                         "this record writes %02X at %04X, offset %X in the ROM, where line %zu "
-                         "wrote %02X",
-                         refused.byte, unsigned{refused.address}, unsigned{refused.offset},
-                         refused.earlier_line, refused.earlier_byte);
-  if (mapped)
-    return where_and_why(line,
-                         "this record writes %02X at %04X, offset %X in the ROM, over the %02X "
-                         "an earlier record wrote",
-                         refused.byte, unsigned{refused.address}, unsigned{refused.offset},
-                         refused.earlier_byte);
+reason written_twice_reason(std::size_t line, const placement_refusal &refused) {
   if (refused.earlier_line)
     return where_and_why(line, "this record writes %02X at %04X, where line %zu wrote %02X",
                          refused.byte, unsigned{refused.address}, refused.earlier_line,
@@ -373,8 +361,8 @@ reason beyond_ffff_reason(const placement_refusal &refused, std::size_t line, bo
 }
 
 // Why the records make no image, for the line of the record refused; rom tells a
-// cartridge's ROM, mapped a MegaROM.
-reason image_reason(const image_refusal &refused, std::size_t line, bool rom, bool mapped) {
+// cartridge's ROM.
+reason image_reason(const image_refusal &refused, std::size_t line, bool rom) {
   switch (refused.status) {
   case image_failure::gap:
     return where_and_why(line,
@@ -384,7 +372,7 @@ reason image_reason(const image_refusal &refused, std::size_t line, bool rom, bo
   case image_failure::beyond_ffff:
     return beyond_ffff_reason(refused.placement, line, rom);
   case image_failure::written_twice:
-    return written_twice_reason(line, refused.placement, mapped);
+    return written_twice_reason(line, refused.placement);
   case image_failure::header_in_data:
     return header_reason(refused.header, rom);
   case image_failure::no_data:
@@ -513,16 +501,14 @@ void put_marker_failure(const outcome &result, const command_line &line, std::FI
 reason outside_reason(std::size_t line, const cartridge_refusal &refused, bool mapped) {
   const auto first = refused.first;
   const auto last = refused.last;
+  const record_span span = span_of(first, last, refused.based);
   if ((refused.address & 0xFFFF) > refused.high)
     return where_and_why(line,
-                         "the record's bytes, with the base added, run from %04" PRIX64
-                         " to %04" PRIX64 "; either SDCC's variables are linked there "
-                         "(--data-loc 0xC000), and a cartridge holds no RAM data, or SDCC linked "
-                         "its _GSINIT/_GSFINAL code after _DATA, as it does when the C file comes "
-                         "before the start-up code: linking the start-up code's .rel first moves "
-                         "that code into the ROM",
-                         first, last);
-  const record_span span = span_of(first, last, refused.based);
+                         "%s; either SDCC's variables are linked there (--data-loc 0xC000), and a "
+                         "cartridge holds no RAM data, or SDCC linked its _GSINIT/_GSFINAL code "
+                         "after _DATA, as it does when the C file comes before the start-up code: "
+                         "linking the start-up code's .rel first moves that code into the ROM",
+                         span.text);
   if (mapped)
     return where_and_why(line,
                          "%s; a MegaROM's segments are read at 4000-BFFF, the CPU address in the "
@@ -534,12 +520,12 @@ reason outside_reason(std::size_t line, const cartridge_refusal &refused, bool m
                        span.text);
 }
 
-// A record the mapper cannot show where it lies: konami's fixed window, or a segment
-// past the last.
+// A record the mapper cannot show where it lies: konami's fixed window, or past the
+// segments the mapper selects.
 void put_segment_failure(const outcome &result, const command_line &line, std::FILE *messages) {
   const cartridge_refusal &refused = result.format.cartridge;
   const auto segment = static_cast<unsigned>(refused.address >> 16);
-  char text[128];
+  char text[160];
   reason why;
   if (result.format.status == format_failure::fixed_segment) {
     std::snprintf(text, sizeof text,
@@ -550,14 +536,76 @@ void put_segment_failure(const outcome &result, const command_line &line, std::F
                         "%s, in segment %u; link it at 6000-BFFF, where konami selects a segment",
                         span_of(refused.first, refused.last, refused.based).text, segment);
   } else {
-    std::snprintf(text, sizeof text, "Data at address %" PRIX64 " lies in segment %u, past 255.\n",
-                  refused.address, segment);
+    const rom_mapper mapper = line.image.rom.mapper;
+    std::snprintf(text, sizeof text,
+                  "Data at address %" PRIX64 " goes to ROM offset %X, past the %u segments (%u "
+                  "KiB) that %s selects.\n",
+                  refused.address, unsigned{refused.offset}, segment_limit(mapper),
+                  unsigned{rom_limit(mapper) / 1024}, mapper_name(mapper));
     why = where_and_why(result.line,
-                        "%s; the segment is the address above its lower 16 bits, and a mapper's "
-                        "registers select segments 0 to 255",
-                        span_of(refused.first, refused.last, refused.based).text);
+                        "bank %u's bytes go from ROM offset %X on, in the order of their "
+                        "addresses, and %s's registers select segments 0 to %u, of %u KiB each",
+                        segment, unsigned{bank_unit(line.image.rom) * segment}, mapper_name(mapper),
+                        segment_limit(mapper) - 1, unsigned{segment_size(mapper) / 1024});
   }
   put_message(messages, text);
+  put_message(messages, "", line.input_name, why.text);
+}
+
+// What a MegaROM's bank number counts, after two banks met at one offset: the mapper's
+// 8 KiB segments, where --bank-unit 16 would make it count 16 KiB banks; 16 KiB banks,
+// as --bank-unit 16 asks; or ascii16's 16 KiB segments.
+struct advice {
+  char text[160] = {};
+};
+
+advice bank_unit_advice(const rom_request &request) {
+  advice made;
+  const char *format = "a bank's number counts %s's 8 KiB segments; --bank-unit 16 takes a "
+                       "number that counts 16 KiB banks";
+  if (request.mapper == rom_mapper::ascii16)
+    format = "a bank's number counts %s's 16 KiB segments";
+  else if (request.bank_unit == 16)
+    format = "a bank's number counts 16 KiB banks, as --bank-unit 16 asks; without it, it counts "
+             "%s's 8 KiB segments";
+  std::snprintf(made.text, sizeof made.text, format, mapper_name(request.mapper));
+  return made;
+}
+
+// Two banks whose bytes meet at one offset of a MegaROM: both bytes, with their lines
+// where the input could be read again, where each bank starts in the ROM, and what the
+// bank number counts.
+void put_overlap_failure(const outcome &result, const command_line &line, std::FILE *messages) {
+  const cartridge_refusal &refused = result.format.cartridge;
+  const rom_summary &rom = result.rom;
+  char text[128];
+  std::snprintf(text, sizeof text, "Banks %u and %u both put a byte at ROM offset %X.\n",
+                refused.bank[0], refused.bank[1], unsigned{refused.offset});
+  put_message(messages, text);
+  const int later = refused.line[1] > refused.line[0] ? 1 : 0;
+  const bank_origin origin[2] = {rom.banks[refused.bank[0]].origin,
+                                 rom.banks[refused.bank[1]].origin};
+  char banks[160];
+  std::snprintf(banks, sizeof banks,
+                "bank %u goes from offset %X at %04X on, and bank %u from offset %X at %04X on",
+                refused.bank[0], unsigned{origin[0].offset}, refused.bank[0] << 16 | origin[0].base,
+                refused.bank[1], unsigned{origin[1].offset},
+                refused.bank[1] << 16 | origin[1].base);
+  const advice unit = bank_unit_advice(line.image.rom);
+  const reason why =
+      refused.line[0] && refused.line[1]
+          ? where_and_why(result.line,
+                          "this record puts bank %u's byte at %X at ROM offset %X, where line %zu "
+                          "put bank %u's byte at %X; %s; %s",
+                          refused.bank[later], unsigned{refused.byte_at[later]},
+                          unsigned{refused.offset}, refused.line[1 - later],
+                          refused.bank[1 - later], unsigned{refused.byte_at[1 - later]}, banks,
+                          unit.text)
+          : where_and_why(0,
+                          "bank %u's byte at %X and bank %u's at %X both go to ROM offset %X; "
+                          "%s; %s",
+                          refused.bank[0], unsigned{refused.byte_at[0]}, refused.bank[1],
+                          unsigned{refused.byte_at[1]}, unsigned{refused.offset}, banks, unit.text);
   put_message(messages, "", line.input_name, why.text);
 }
 
@@ -579,7 +627,8 @@ reason no_header_reason(const cartridge_refusal &refused, bool mapped) {
 
 // Which field of the header would not start the cartridge, and its value. A header
 // without its ID is missing, not wrong: the field is one of the other three.
-reason wrong_header_reason(const cartridge_refusal &refused) {
+reason wrong_header_reason(const cartridge_refusal &refused, rom_mapper mapper) {
+  const unsigned unshown = unshown_at_power_on(mapper);
   switch (refused.field) {
   case header_field::words:
     return where_and_why(0, "%s",
@@ -589,6 +638,11 @@ reason wrong_header_reason(const cartridge_refusal &refused) {
     return where_and_why(0,
                          "its INIT is %04X, outside the ROM (%04X-%04X), where the BIOS calls it",
                          refused.value, unsigned{refused.low}, unsigned{refused.high});
+  case header_field::init_unshown:
+    return where_and_why(0,
+                         "its INIT is %04X, in %04X-BFFF, where %s shows segment 0 at power-on: "
+                         "the BIOS would call segment 0's bytes there; INIT belongs in 4000-%04X",
+                         refused.value, unshown, mapper_name(mapper), unshown - 1);
   case header_field::id:
   case header_field::text:
     break;
@@ -602,22 +656,29 @@ reason wrong_header_reason(const cartridge_refusal &refused) {
 // A ROM the format refuses as a whole: too small for its bytes, or its header.
 void put_rom_failure(const outcome &result, const command_line &line, std::FILE *messages) {
   const cartridge_refusal &refused = result.format.cartridge;
+  const bool mapped = line.image.rom.mapper != rom_mapper::none;
   char text[128];
   reason why;
   if (result.format.status == format_failure::rom_too_small) {
     std::snprintf(text, sizeof text, "The bytes do not fit in a ROM of %u KiB.\n", refused.size);
-    why = where_and_why(0,
-                        "the bytes run from %04" PRIX64 " to %04" PRIX64 ", and %u KiB from "
-                        "%04X end at %04X; a larger --rom-size, or none, fits them",
-                        refused.first, refused.last, refused.size, unsigned{refused.low},
-                        unsigned{refused.high});
+    why = mapped
+              ? where_and_why(0,
+                              "bank %u's byte at %" PRIX64 " goes to ROM offset %X, and %u KiB "
+                              "end at offset %X; a larger --rom-size, or none, fits them",
+                              unsigned(refused.address >> 16), refused.address,
+                              unsigned{refused.offset}, refused.size, refused.size * 1024 - 1)
+              : where_and_why(0,
+                              "the bytes run from %04" PRIX64 " to %04" PRIX64 ", and %u KiB from "
+                              "%04X end at %04X; a larger --rom-size, or none, fits them",
+                              refused.first, refused.last, refused.size, unsigned{refused.low},
+                              unsigned{refused.high});
   } else if (result.format.status == format_failure::no_header) {
     std::snprintf(text, sizeof text, "No cartridge header at 4000 or 8000.\n");
-    why = no_header_reason(refused, line.image.rom.mapper != rom_mapper::none);
+    why = no_header_reason(refused, mapped);
   } else {
     std::snprintf(text, sizeof text, "Cartridge header at %04X is wrong.\n",
                   unsigned{refused.at[0]});
-    why = wrong_header_reason(refused);
+    why = wrong_header_reason(refused, line.image.rom.mapper);
   }
   put_message(messages, text);
   put_message(messages, "", line.input_name, why.text);
@@ -638,8 +699,10 @@ void put_format_failure(const outcome &result, const command_line &line, std::FI
         messages, "", line.input_name,
         outside_reason(result.line, refused, line.image.rom.mapper != rom_mapper::none).text);
   case format_failure::fixed_segment:
-  case format_failure::past_last_segment:
+  case format_failure::past_limit:
     return put_segment_failure(result, line, messages);
+  case format_failure::banks_overlap:
+    return put_overlap_failure(result, line, messages);
   case format_failure::rom_too_small:
   case format_failure::no_header:
   case format_failure::wrong_header:
@@ -660,9 +723,8 @@ void put_failure(const outcome &result, const command_line &line, std::FILE *mes
   if (result.image.status != image_failure::none) {
     put_image_first_line(result.image, messages);
     const bool rom = line.image.format == image_format::rom;
-    const bool mapped = rom && line.image.rom.mapper != rom_mapper::none;
     return put_message(messages, "", line.input_name,
-                       image_reason(result.image, result.line, rom, mapped).text);
+                       image_reason(result.image, result.line, rom).text);
   }
   put_format_failure(result, line, messages);
 }
@@ -696,22 +758,6 @@ int answer(std::FILE *answers, std::FILE *messages, const char *text, const char
     return 1;
   }
   return 0;
-}
-
-const char *mapper_name(rom_mapper mapper) {
-  switch (mapper) {
-  case rom_mapper::ascii8:
-    return "ascii8";
-  case rom_mapper::ascii16:
-    return "ascii16";
-  case rom_mapper::konami:
-    return "konami";
-  case rom_mapper::konami_scc:
-    return "konami-scc";
-  case rom_mapper::none:
-    break;
-  }
-  return "";
 }
 
 bool holds_segment(const rom_summary &rom, unsigned segment) {
@@ -770,6 +816,75 @@ bool needs_page_2_note(const outcome &result, const command_line &line) {
          result.summary.data_bytes == 0x8000 && init >= 0x4000 && init <= 0x7FFF;
 }
 
+// The segments from first to last, as "segment 4" or "segments 4-5", from text[used] on.
+int put_segment_range(unsigned first, unsigned last, char *text, std::size_t size, int used) {
+  if (first == last)
+    return used +
+           std::snprintf(text + used, size - static_cast<std::size_t>(used), "segment %u", first);
+  return used + std::snprintf(text + used, size - static_cast<std::size_t>(used), "segments %u-%u",
+                              first, last);
+}
+
+// -v's line for each bank of a MegaROM: its addresses and the segments they fill, so
+// that a bank number counted in the wrong unit shows.
+int put_banks(const outcome &result, const command_line &line, std::FILE *to, std::FILE *messages) {
+  const std::uint32_t segment = segment_size(line.image.rom.mapper);
+  char text[128];
+  for (unsigned bank = 0; bank < BANKS; ++bank) {
+    const bank_place &place = result.rom.banks[bank];
+    if (!place.used)
+      continue;
+    int used = std::snprintf(text, sizeof text, ": bank %u at %04X-%04X fills ", bank,
+                             bank << 16 | place.low, bank << 16 | place.high);
+    used = put_segment_range(offset_in_bank(place.origin, place.low) / segment,
+                             offset_in_bank(place.origin, place.high) / segment, text, sizeof text,
+                             used);
+    std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used), "\n");
+    if (answer(to, messages, "", line.output_name, text) != 0)
+      return 1;
+  }
+  return 0;
+}
+
+// At power-on ascii8 and ascii16 show segment 0 in every window: bank 0's bytes linked
+// past its first segment are not where the start-up code would run them.
+int put_power_on_note(const outcome &result, const command_line &line, std::FILE *to,
+                      std::FILE *messages) {
+  const rom_summary &rom = result.rom;
+  if (rom.unshown_low == 0)
+    return 0;
+  const std::uint32_t segment = segment_size(line.image.rom.mapper);
+  char text[320];
+  int used = std::snprintf(text, sizeof text, ": bank 0's bytes at %04X-%04X lie in ",
+                           unsigned{rom.unshown_low}, unsigned{rom.unshown_high});
+  used = put_segment_range((rom.unshown_low - 0x4000u) / segment,
+                           (rom.unshown_high - 0x4000u) / segment, text, sizeof text, used);
+  std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used),
+                ", which %s does not show there at power-on, when it shows segment 0 in every "
+                "window: the start-up code must select their segments before it runs them\n",
+                mapper_name(line.image.rom.mapper));
+  return answer(to, messages, "", line.output_name, text);
+}
+
+// -v's lines for a ROM: its range or segments, size and filler; then a MegaROM's banks
+// and its power-on note, or a plain ROM's page 2 note.
+int put_rom_lines(const outcome &result, const command_line &line, std::FILE *to,
+                  std::FILE *messages) {
+  char text[1536];
+  rom_line(result, line, text, sizeof text);
+  if (answer(to, messages, "", line.output_name, text) != 0)
+    return 1;
+  if (line.image.rom.mapper != rom_mapper::none)
+    return put_banks(result, line, to, messages) || put_power_on_note(result, line, to, messages);
+  if (!needs_page_2_note(result, line))
+    return 0;
+  std::snprintf(text, sizeof text,
+                ": INIT, %04X, lies in 4000-7FFF, the only page in which the BIOS selects "
+                "the cartridge's slot: the program must select it in 8000-BFFF itself\n",
+                unsigned{result.rom.init});
+  return answer(to, messages, "", line.output_name, text);
+}
+
 } // namespace
 
 int answer_request(const command_line &line, std::FILE *answers, std::FILE *messages) {
@@ -808,18 +923,9 @@ int report(const outcome &result, const command_line &line, std::FILE *answers,
   const image_summary &image = result.summary;
   // An image on standard output keeps its bytes to itself.
   std::FILE *to = image.on_standard_output ? messages : answers;
+  if (line.image.format == image_format::rom)
+    return put_rom_lines(result, line, to, messages);
   char text[1536];
-  if (line.image.format == image_format::rom) {
-    rom_line(result, line, text, sizeof text);
-    const int status = answer(to, messages, "", line.output_name, text);
-    if (status != 0 || !needs_page_2_note(result, line))
-      return status;
-    std::snprintf(text, sizeof text,
-                  ": INIT, %04X, lies in 4000-7FFF, the only page in which the BIOS selects "
-                  "the cartridge's slot: the program must select it in 8000-BFFF itself\n",
-                  unsigned{result.rom.init});
-    return answer(to, messages, "", line.output_name, text);
-  }
   int used = std::snprintf(text, sizeof text, ": %04X-%04X, %" PRIu64 " byte%s, run at %04X",
                            unsigned{image.start}, unsigned{image.end}, image.data_bytes,
                            plural(image.data_bytes), unsigned{image.exec});

@@ -144,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         // An empty name begins every long option: the longest ambiguity there is.
         refuses("empty_long_name_with_a_value", {"--=x", "in.hex", "out.bin"},
                 "Option -- is ambiguous (--place, --check, --no-check, --exec, --format, --name, "
-                "--baud, --mapper, --rom-size, --fill, --force, --verbose, --help, --version).\n"),
+                "--baud, --mapper, --bank-unit, --rom-size, --fill, --force, --verbose, --help, "
+                "--version).\n"),
         converts("no_check_abbreviated", {"--no", "in_order.hex", "out.bin"}, image(0xC000, "AB")),
         refuses("exec_without_its_value", {"in.hex", "out.bin", "--exec"},
                 "Option --exec needs an address.\n"),
@@ -195,6 +196,12 @@ INSTANTIATE_TEST_SUITE_P(
         refuses("tape_name_of_seven_characters",
                 {"-f", "cas", "--name", "A B C D", "in.hex", "out.cas"},
                 "Tape name 'A B C D' is not 1 to 6 printable ASCII characters.\n"),
+        refuses("wrong_rom_size_and_no_names", {"--rom-size", "12"},
+                "ROM size '12' is not 8, 16, 32, 48 or 64.\n"),
+        refuses("wrong_megarom_size_and_no_names", {"--rom-size", "64k", "--mapper", "konami"},
+                "ROM size '64k' is not a power of two from 16 to 256 KiB for konami.\n"),
+        refuses("wrong_bank_unit_and_no_names", {"--bank-unit", "4"},
+                "Bank unit '4' is not 8 or 16.\n"),
         refuses("exec_for_a_rom_and_baud",
                 {"-f", "rom", "-x", "4010", "--baud", "2400", "in.hex", "out.bin"},
                 "Option --exec is not for --format rom: the BIOS starts a cartridge at its "
@@ -216,8 +223,8 @@ TEST(Help, NamesEveryOptionOnStandardOutput) {
     for (const char *named :
          {"-p, --place", "-n, --no-check", "-x, --exec ADDR", "C000, 0xC000, C000h or &HC000",
           "-f, --format FORMAT", "output's ending .cas, .wav or .rom", "--name NAME", "--baud RATE",
-          "--mapper MAPPER", "--rom-size KIB", "--fill HH", "-F, --force", "-v, --verbose",
-          "-h, --help", "--version", "may be - for standard"})
+          "--mapper MAPPER", "--bank-unit KIB", "--rom-size KIB", "--fill HH", "-F, --force",
+          "-v, --verbose", "-h, --help", "--version", "may be - for standard"})
       EXPECT_NE(result.out.find(named), std::string::npos) << named;
   }
 }

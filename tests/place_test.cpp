@@ -453,9 +453,11 @@ INSTANTIATE_TEST_SUITE_P(
                          record(0x6001, 0, "Z"),
                          record(0x4000, 0, rom_header(0x4010)) + record(0x6000, 0, "AB") +
                              base_record(4, 1) + record(0x6001, 0, "C") + END_RECORD,
-                         "Address 16001 is written twice with different bytes.\n-:4: this "
-                         "record writes 43 at 16001, offset 2001 in the ROM, where line 2 wrote "
-                         "42.\n"}),
+                         "Banks 0 and 1 both put a byte at ROM offset 2001.\n-:4: this record "
+                         "puts bank 1's byte at 16001 at ROM offset 2001, where line 2 put bank "
+                         "0's byte at 6001; bank 0 goes from offset 0 at 4000 on, and bank 1 "
+                         "from offset 2000 at 16000 on; a bank's number counts ascii8's 8 KiB "
+                         "segments; --bank-unit 16 takes a number that counts 16 KiB banks.\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The data of the image is the memory objcopy -O binary makes of the same file, which
