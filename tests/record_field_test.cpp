@@ -38,6 +38,7 @@ std::string replaced(std::string line, std::size_t index, char ch) {
   return line;
 }
 
+// The message of a line of in.hex that is refused as no record line, for reason.
 std::string refused_line(unsigned line, const std::string &reason) {
   return NOT_INTEL_HEX + where("in.hex", line) + reason + ".\n";
 }
@@ -58,6 +59,7 @@ void PrintTo(const field_case &test, std::ostream *out) {
   *out << test.name;
 }
 
+// The words as a failure names its run.
 std::string shown(const words &args) {
   std::string text;
   for (const auto &word : args)
