@@ -361,4 +361,80 @@ TEST(Verbose, PrintsNothingOnStandardOutputAfterAFailure) {
                         "but the image has reached 8003, where the next record must start.\n");
 }
 
+// --check (-c), which asked for the checksums to be checked before that became the rule,
+// is still taken for the scripts that give it, and changes nothing: each run with it,
+// alone, in a cluster or beside --no-check, gives the bytes, messages and status of the
+// run without it.
+struct check_option_case {
+  const char *name;
+  std::string input;
+  std::vector<std::string> without;           // the options of the run without -c
+  std::vector<std::vector<std::string>> with; // the same with -c, each run in turn
+  int status;                                 // of every run
+  std::string output = "out.bin";
+};
+
+void PrintTo(const check_option_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+// What a run of the options on input left: its result, and its output's bytes or "no
+// output".
+struct run_left {
+  program_result result;
+  std::string output;
+};
+
+run_left run_in_a_folder(const std::string &input, std::vector<std::string> options,
+                         const std::string &output) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), input);
+  options.insert(options.end(), {"in.hex", output});
+  run_left left{run_program(PELMO_PATH, options, dir.path), "no output"};
+  if (file_exists(dir.file(output)))
+    left.output = read_file(dir.file(output));
+  return left;
+}
+
+class CheckOption : public ::testing::TestWithParam<check_option_case> {};
+
+TEST_P(CheckOption, IsTakenAndChangesNothing) {
+  const auto &test = GetParam();
+  const run_left without = run_in_a_folder(test.input, test.without, test.output);
+  ASSERT_EQ(without.result.status, test.status) << without.result.err;
+  for (const auto &options : test.with) {
+    const run_left with = run_in_a_folder(test.input, options, test.output);
+    const std::string shown = options[0] + (options.size() > 1 ? " " + options[1] : "");
+    EXPECT_EQ(with.result.status, without.result.status) << shown;
+    EXPECT_EQ(with.result.err, without.result.err) << shown;
+    EXPECT_EQ(with.result.out, without.result.out) << shown;
+    EXPECT_TRUE(with.output == without.output) << shown << ": other bytes";
+  }
+}
+
+const std::string WRONG_SUM = record(0xC000, 0, "AB") + ":01C0020043BB\n" + END_RECORD;
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, CheckOption,
+    ::testing::Values(
+        check_option_case{"load_image", IN_ORDER, {}, {{"-c"}, {"--check"}}, 0},
+        check_option_case{"out_of_order", OUT_OF_ORDER, {}, {{"-c"}}, 1},
+        check_option_case{
+            "placed", OUT_OF_ORDER, {"-p"}, {{"-cp"}, {"-c", "-p"}, {"-p", "--check"}}, 0},
+        check_option_case{"tape", IN_ORDER, {"-f", "cas"}, {{"-c", "-f", "cas"}}, 0, "out.cas"},
+        check_option_case{"rom",
+                          record(0x4000, 0, "AB\x10\x40" + std::string(12, '\0')) + END_RECORD,
+                          {"-f", "rom"},
+                          {{"-c", "-f", "rom"}},
+                          0,
+                          "out.rom"},
+        check_option_case{"wrong_checksum", WRONG_SUM, {}, {{"-c"}, {"--check"}}, 1},
+        check_option_case{"wrong_checksum_placed", WRONG_SUM, {"-p"}, {{"-cp"}}, 1},
+        check_option_case{"wrong_checksum_under_no_check",
+                          WRONG_SUM,
+                          {"-n"},
+                          {{"-cn"}, {"-n", "-c"}, {"--check", "--no-check"}},
+                          0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace

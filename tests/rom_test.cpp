@@ -758,6 +758,19 @@ refusal_case refuses_option(const char *name, std::vector<std::string> options,
   return {name, std::move(options), GOOD_HEADER, message + "\n", after_names};
 }
 
+// line with the character at index replaced by ch.
+std::string replaced(std::string line, std::size_t index, char ch) {
+  line[index] = ch;
+  return line;
+}
+
+// The refusal of line of in.hex for the 'G' at column, in the data.
+std::string no_data_digit(unsigned line, std::size_t column) {
+  return NOT_INTEL_HEX + where("in.hex", line) + no_digit("'G'", column, "data") + ".\n";
+}
+
+const std::string HEADER_RECORD = record(0x4000, 0, header(0x4010));
+
 const std::string RUN_FROM = ": the record's bytes, with the base added, run from ";
 // Line line's record's bytes, as the reasons name them.
 std::string span_on(unsigned line, unsigned first, unsigned last, bool based) {
@@ -934,6 +947,22 @@ INSTANTIATE_TEST_SUITE_P(
                 {{0x4000, header(0x4010)}, {0x5BFFF, "\x01\x02"}},
                 "Data at address 5C000 lies outside the cartridge (4000-BFFF).\n",
                 ":3" + RUN_FROM + "5BFFF to 5C000" + RAM_DATA),
+        // A record whose digit is none is refused for that on its own line: one that lies
+        // outside the cartridge, one inside, and one in two pieces across a segment's
+        // window.
+        refusal_case{"digit_outside_the_cartridge",
+                     {"-f", "rom"},
+                     HEADER_RECORD + replaced(record(0xC000, 0, "\x01\x02"), 10, 'G') + END_RECORD,
+                     no_data_digit(2, 11)},
+        refusal_case{"digit_inside_the_cartridge",
+                     {"-f", "rom"},
+                     HEADER_RECORD + replaced(record(0x4020, 0, "\x01\x02"), 10, 'G') + END_RECORD,
+                     no_data_digit(2, 11)},
+        refusal_case{"digit_in_two_pieces",
+                     {"--mapper", "ascii8"},
+                     HEADER_RECORD + ":020000040005F5\n" +
+                         replaced(record(0x9FF8, 0, bytes_from(1, 16)), 40, 'G') + END_RECORD,
+                     no_data_digit(3, 41)},
         refuses_option("exec_with_rom", {"-f", "rom", "-x", "4010"},
                        "Option --exec is not for --format rom: the BIOS starts a cartridge at its "
                        "header's INIT."),

@@ -1,7 +1,7 @@
 // End-to-end tests of --format cas and wav: the example's .cas to the byte, the WAV as
 // Python's wave module reads it, the tape in either mode, the refusals (the block
-// marker, data beyond FFFF, the name) with no output file after them, the format from
-// the output's name, --verbose's fields and a pipe.
+// marker, data beyond FFFF, the name) with no output file after them, the WAV header's
+// sizes, the format from the output's name, --verbose's fields and a pipe.
 #include "fsk_decoder.h"
 #include "run_program.h"
 #include "test_data.h"
@@ -18,6 +18,13 @@
 namespace {
 
 using namespace std::string_literals;
+
+using words = std::vector<std::string>;
+
+words with(words options, const words &more) {
+  options.insert(options.end(), more.begin(), more.end());
+  return options;
+}
 
 const std::string END_RECORD = ":00000001FF\n";
 const std::string HELLO_HEX = EXAMPLES_DIR "/hello.hex";
@@ -228,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Checksum error.\n" + where("in.hex", 1) +
                     "the record's checksum is 00, where its bytes ask for BC; --no-check takes "
                     "the file as it is.\n"),
-        refuses("a_checksum_under_check", {"-c", "-f", "wav"}, ":02C0000041410000\n" + END_RECORD,
+        refuses("a_checksum_on_a_wav", {"-f", "wav"}, ":02C0000041410000\n" + END_RECORD,
                 "Checksum error.\n" + where("in.hex", 1) +
                     "the record's checksum is 00, where its bytes ask for BC; --no-check takes "
                     "the file as it is.\n",
@@ -286,6 +293,65 @@ INSTANTIATE_TEST_SUITE_P(
                  cas_of(0x8000, "AB")),
         converts("format_of_mixed_case", {"-f", "cAs"}, record(0x8000, 0, "AB") + END_RECORD,
                  cas_of(0x8000, "AB"))));
+
+std::string addresses_hold_marker(const std::string &addresses) {
+  return "The image's addresses hold the tape's block marker.\n" + where("in.hex") +
+         "the start, end and execution address (" + addresses +
+         ") and the first data bytes hold the bytes 1F A6 DE BA CC 13 7D 74, which a .cas file "
+         "reads as a block's beginning; --format wav has no markers.\n";
+}
+
+// A marker in the .cas's data block, wherever it begins: at the execution address's low
+// byte (offset 4) or high byte (offset 5), running on into the data, or at the first
+// data byte (offset 6). No .cas is made; a WAV has no markers.
+TEST(BlockMarker, IsRefusedWhereverItBeginsInTheDataBlock) {
+  const struct {
+    const char *exec;
+    std::string data;
+    std::string message;
+  } cases[] = {
+      {"A61F", MARKER.substr(2) + "\x01", addresses_hold_marker("C000, C006, A61F")},
+      {"1F00", MARKER.substr(1), addresses_hold_marker("C000, C006, 1F00")},
+      {"1F00", MARKER.substr(1) + "\x01\x02", addresses_hold_marker("C000, C008, 1F00")},
+      {"C000", MARKER,
+       "The image holds the tape's block marker at address C000.\n" + where("in.hex") +
+           "the bytes from C000 on are 1F A6 DE BA CC 13 7D 74, which a .cas file reads as a "
+           "block's beginning; --format wav has no markers.\n"},
+  };
+  for (const auto &test : cases)
+    for (const words &mode : {words{"-f", "cas"}, words{"-p", "-f", "cas"}}) {
+      temp_dir dir;
+      write_file(dir.file("in.hex"), record(0xC000, 0, test.data) + END_RECORD);
+      const auto result =
+          run_program(PELMO_PATH, with(mode, {"-x", test.exec, "in.hex", "out.cas"}), dir.path);
+      EXPECT_EQ(result.status, 1) << test.exec << " " << mode[0];
+      EXPECT_EQ(result.err, test.message) << mode[0];
+      EXPECT_FALSE(file_exists(dir.file("out.cas")));
+      const auto wav = run_program(
+          PELMO_PATH, with(mode, {"-x", test.exec, "-f", "wav", "in.hex", "out.wav"}), dir.path);
+      EXPECT_EQ(wav.status, 0) << wav.err;
+    }
+}
+
+// The header's two chunk sizes are those of the file, at sizes whose words use every
+// bit: 200 bytes make a data chunk past 9 * 65536 samples at both speeds.
+TEST(WavHeader, SizesAreTheFilesOwn) {
+  for (const unsigned size : {1u, 200u})
+    for (const char *baud : {"1200", "2400"}) {
+      temp_dir dir;
+      write_file(dir.file("in.hex"), record(0x8000, 0, bytes_from(0x31, size, 7)) + END_RECORD);
+      const auto result =
+          run_program(PELMO_PATH, {"-f", "wav", "--baud", baud, "in.hex", "out.wav"}, dir.path);
+      ASSERT_EQ(result.status, 0) << result.err;
+      const std::string wav = read_file(dir.file("out.wav"));
+      ASSERT_GE(wav.size(), 44u);
+      const wav_header header = read_wav_header(wav);
+      EXPECT_EQ(header.riff_size, wav.size() - 8) << size << " bytes at " << baud;
+      EXPECT_EQ(header.data_size, wav.size() - 44) << size << " bytes at " << baud;
+      const unsigned bit = std::string(baud) == "1200" ? 40 : 20;
+      EXPECT_EQ(header.data_size, 3 * 48000 + 320000 + 80000 + (22 + size) * 11 * bit);
+    }
+}
 
 // The tape's name from the output's name, and the refusals that point to --name.
 struct output_name_case {
