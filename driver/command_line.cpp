@@ -33,9 +33,13 @@ const char HELP_TEXT[] =
     "      --mapper MAPPER\n"
     "                   write a MegaROM for MAPPER: ascii8, ascii16, konami or\n"
     "                   konami-scc (implies --format rom)\n"
+    "      --bank-unit KIB\n"
+    "                   what a MegaROM's bank number counts: 8 or 16 KiB (without\n"
+    "                   it, the mapper's segment size)\n"
     "      --rom-size KIB\n"
-    "                   the ROM's size: 8, 16, 32, 48 or 64 (without it, the\n"
-    "                   smallest of 8, 16 and 32 that holds the bytes)\n"
+    "                   the ROM's size: 8, 16, 32, 48 or 64, or a MegaROM's, a\n"
+    "                   power of two from 16 (without it, the smallest of 8, 16\n"
+    "                   and 32 that holds the bytes, of a MegaROM from 64 up)\n"
     "      --fill HH    the ROM's byte where no record writes one (FF without it)\n"
     "  -F, --force      replace an existing output file whatever it holds\n"
     "  -v, --verbose    after a conversion, print the image's addresses and size\n"
@@ -50,6 +54,7 @@ constexpr int BAUD_OPTION = 258;
 constexpr int MAPPER_OPTION = 259;
 constexpr int ROM_SIZE_OPTION = 260;
 constexpr int FILL_OPTION = 261;
+constexpr int BANK_UNIT_OPTION = 262;
 
 const option LONG_OPTIONS[] = {
     {"place", no_argument, nullptr, 'p'},
@@ -60,6 +65,7 @@ const option LONG_OPTIONS[] = {
     {"name", required_argument, nullptr, NAME_OPTION},
     {"baud", required_argument, nullptr, BAUD_OPTION},
     {"mapper", required_argument, nullptr, MAPPER_OPTION},
+    {"bank-unit", required_argument, nullptr, BANK_UNIT_OPTION},
     {"rom-size", required_argument, nullptr, ROM_SIZE_OPTION},
     {"fill", required_argument, nullptr, FILL_OPTION},
     {"force", no_argument, nullptr, 'F'},
@@ -171,6 +177,8 @@ void refuse_option(command_line &line, char *words[]) {
     return refuse(line, "Option --baud needs a baud rate.", "", "\n");
   if (optopt == MAPPER_OPTION)
     return refuse(line, "Option --mapper needs a mapper.", "", "\n");
+  if (optopt == BANK_UNIT_OPTION)
+    return refuse(line, "Option --bank-unit needs a size.", "", "\n");
   if (optopt == ROM_SIZE_OPTION)
     return refuse(line, "Option --rom-size needs a size.", "", "\n");
   if (optopt == FILL_OPTION)
@@ -190,28 +198,29 @@ void refuse_option(command_line &line, char *words[]) {
 // --baud's value: 1200 or 2400.
 void take_baud(command_line &line, const char *text) {
   if (std::strcmp(text, "1200") != 0 && std::strcmp(text, "2400") != 0)
-    return refuse(line, "Baud rate ", text, " is not 1200 or 2400.\n");
+    return refuse(line, "Baud rate '", text, "' is not 1200 or 2400.\n");
   line.image.baud = text[0] == '1' ? 1200 : 2400;
 }
 
-bool parse_mapper(const char *text, rom_mapper &mapper) {
-  const struct {
-    const char *name;
-    rom_mapper mapper;
-  } mappers[] = {{"ascii8", rom_mapper::ascii8},
-                 {"ascii16", rom_mapper::ascii16},
-                 {"konami", rom_mapper::konami},
-                 {"konami-scc", rom_mapper::konami_scc}};
-  for (const auto &known : mappers)
-    if (std::strcmp(text, known.name) == 0) {
-      mapper = known.mapper;
-      return true;
-    }
-  return false;
-}
-
-// --rom-size's value, in KiB.
+// --rom-size's value, in KiB, once every option is read: for a plain ROM 8, 16, 32, 48
+// or 64; for a MegaROM a power of two from 16 KiB up to what its mapper selects.
 void take_rom_size(command_line &line, const char *text) {
+  const rom_mapper mapper = line.image.rom.mapper;
+  if (mapper != rom_mapper::none) {
+    const unsigned limit = rom_limit(mapper) / 1024;
+    for (unsigned kib = 16; kib <= limit; kib *= 2) {
+      char digits[8];
+      std::snprintf(digits, sizeof digits, "%u", kib);
+      if (std::strcmp(text, digits) == 0) {
+        line.image.rom.size = kib;
+        return;
+      }
+    }
+    std::snprintf(line.heading, sizeof line.heading,
+                  "' is not a power of two from 16 to %u KiB for %s.\n", limit,
+                  mapper_name(mapper));
+    return refuse(line, "ROM size '", text, line.heading);
+  }
   const struct {
     const char *text;
     unsigned kib;
@@ -221,14 +230,21 @@ void take_rom_size(command_line &line, const char *text) {
       line.image.rom.size = size.kib;
       return;
     }
-  refuse(line, "ROM size ", text, " is not 8, 16, 32, 48 or 64.\n");
+  refuse(line, "ROM size '", text, "' is not 8, 16, 32, 48 or 64.\n");
+}
+
+// --bank-unit's value: 8 or 16 (KiB).
+void take_bank_unit(command_line &line, const char *text) {
+  if (std::strcmp(text, "8") != 0 && std::strcmp(text, "16") != 0)
+    return refuse(line, "Bank unit '", text, "' is not 8 or 16.\n");
+  line.image.rom.bank_unit = text[0] == '8' ? 8 : 16;
 }
 
 // --fill's value: 1 or 2 hexadecimal digits.
 void take_fill(command_line &line, const char *text) {
   const long fill = parse_hex(text, 2);
   if (fill < 0)
-    return refuse(line, "Filler ", text, " is not 1 or 2 hexadecimal digits.\n");
+    return refuse(line, "Filler '", text, "' is not 1 or 2 hexadecimal digits.\n");
   line.image.rom.fill = static_cast<unsigned char>(fill);
 }
 
@@ -241,11 +257,6 @@ void check_rom_options(command_line &line, bool rom_given) {
     return refuse(line,
                   "Option --exec is not for --format rom: the BIOS starts a cartridge at its "
                   "header's INIT.",
-                  "", "\n");
-  if (format == image_format::rom && rom.size && rom.mapper != rom_mapper::none)
-    return refuse(line,
-                  "Option --rom-size is not for --mapper: a MegaROM's size follows its "
-                  "segments.",
                   "", "\n");
   if (format == image_format::rom || !rom_given)
     return;
@@ -285,6 +296,9 @@ void take_tape_name_from_file(command_line &line) {
   case tape_name_fault::too_long: // a file's name is cut, never too long
     return;
   case tape_name_fault::empty:
+    return refuse(line, heading, line.output_name,
+                  ": the base name, up to its first '.', is empty; give the tape's name with "
+                  "--name.\n");
   case tape_name_fault::spaces_only:
     return refuse(line, heading, line.output_name,
                   ": the base name has no character but spaces before its first '.'; give "
@@ -318,16 +332,28 @@ void take_name(command_line &line, const char *text) {
   case tape_name_fault::no_file_name:
     break;
   }
-  refuse(line, "Tape name ", text, " is not 1 to 6 printable ASCII characters.\n");
+  refuse(line, "Tape name '", text, "' is not 1 to 6 printable ASCII characters.\n");
 }
 
-// Which options that matter to the others were given.
+// Which options that matter to the others were given, and --rom-size's value, which
+// is read once the mapper is known.
 struct options_given {
   bool format = false;
   bool name = false;
   bool baud = false;
   bool rom = false; // --mapper, --rom-size or --fill
+  bool bank_unit = false;
+  const char *rom_size = nullptr;
 };
+
+// --bank-unit: for a MegaROM, and 16 for ascii16, whose segments are 16 KiB.
+void check_bank_unit(command_line &line, const options_given &given) {
+  const rom_request &rom = line.image.rom;
+  if (given.bank_unit && rom.mapper == rom_mapper::none)
+    return refuse(line, "Option --bank-unit is for --mapper.", "", "\n");
+  if (rom.mapper == rom_mapper::ascii16 && rom.bank_unit == 8)
+    refuse(line, "Option --bank-unit 8 is not for ascii16: its segments are 16 KiB.", "", "\n");
+}
 
 // The rules that hold between the options, and the name a tape takes from the output's
 // name; checked once all the options are read, in whatever order they stood. --mapper
@@ -339,6 +365,8 @@ void check_format_options(command_line &line, const options_given &given) {
   take_format(line, given.format || mapper);
   if (!settled(line))
     check_rom_options(line, given.rom);
+  if (!settled(line))
+    check_bank_unit(line, given);
   if (settled(line))
     return;
   const image_format format = line.image.format;
@@ -351,15 +379,22 @@ void check_format_options(command_line &line, const options_given &given) {
     take_tape_name_from_file(line);
 }
 
-// --mapper, --rom-size or --fill, and its value.
+// --mapper, --bank-unit, --rom-size or --fill, and its value; --rom-size's is kept
+// until the mapper is known.
 void take_rom_option(command_line &line, int option, options_given &given) {
+  if (option == BANK_UNIT_OPTION) {
+    given.bank_unit = true;
+    return take_bank_unit(line, optarg);
+  }
   given.rom = true;
-  if (option == ROM_SIZE_OPTION)
-    return take_rom_size(line, optarg);
+  if (option == ROM_SIZE_OPTION) {
+    given.rom_size = optarg;
+    return;
+  }
   if (option == FILL_OPTION)
     return take_fill(line, optarg);
-  if (!parse_mapper(optarg, line.image.rom.mapper))
-    refuse(line, "Mapper ", optarg, " is not ascii8, ascii16, konami or konami-scc.\n");
+  if (!mapper_named(optarg, line.image.rom.mapper))
+    refuse(line, "Mapper '", optarg, "' is not ascii8, ascii16, konami or konami-scc.\n");
 }
 
 // Takes an option that carries a value.
@@ -372,7 +407,7 @@ void take_valued_option(command_line &line, int option, options_given &given) {
     return;
   case 'f':
     if (!format_named(optarg, line.image.format))
-      return refuse(line, "Format ", optarg, " is not bload, cas, wav or rom.\n");
+      return refuse(line, "Format '", optarg, "' is not bload, cas, wav or rom.\n");
     given.format = true;
     return;
   case NAME_OPTION:
@@ -407,6 +442,7 @@ void take_option(command_line &line, int option, options_given &given, char *wor
   case 'x':
   case 'f':
   case MAPPER_OPTION:
+  case BANK_UNIT_OPTION:
   case ROM_SIZE_OPTION:
   case FILL_OPTION:
   case NAME_OPTION:
@@ -436,6 +472,10 @@ void parse_command_line(int argc, char *words[], command_line &line) {
     if (settled(line))
       return;
   }
+  if (given.rom_size)
+    take_rom_size(line, given.rom_size);
+  if (settled(line))
+    return;
   if (argc - optind != 2) {
     line.asked = request::usage;
     line.extra_name = argc - optind > 2 ? words[optind + 2] : nullptr;

@@ -1,6 +1,6 @@
 // How a file as a whole failed: it could not be opened, it must not be written over or
 // cannot take an image, or a write, a close or the rename into place failed; with the
-// system's errno.
+// system's errno, and the output's folder where the folder is the cause.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +15,16 @@ enum class file_failure {
   output_holds_bytes, // Windows: the standard output is a file that already holds bytes
   output_terminal,    // the output is a terminal
   same_file,          // the output names the input file itself
-  write_error
+  folder_refused,     // the output's folder lets no new file be made in it
+  write_error,
+  owner_only // the rename: the output's sticky folder lets only the output's owner replace it
 };
 
-// `held`: the bytes the output already holds, for output_holds_bytes.
+// `held`: the bytes the output already holds, for output_holds_bytes. `folder`: the
+// output's folder, for folder_refused and owner_only ("" for the current folder).
 struct file_refusal {
   file_failure status = file_failure::none;
   int error = 0;
   std::uint64_t held = 0;
+  const char *folder = nullptr;
 };

@@ -47,6 +47,7 @@ bool start_output(output_file &output, int fd, bool beside) {
   output.error = 0;
   output.filled = 0;
   output.beside = beside && fd >= 0;
+  output.owner_only_folder = nullptr;
   return fd >= 0;
 }
 
@@ -212,8 +213,16 @@ bool open_output_file(output_file &output, const output_request &request, file_r
     return refuse(refused, file_failure::output_open, error);
   if (kind == name_kind::plain && !may_replace(path, request, refused))
     return false;
-  const int fd = make_file_beside(kind == name_kind::plain ? mode : new_file_mode());
-  return start_output(output, fd, true) || refuse(refused, file_failure::output_open, errno);
+  bool folder_refused = false;
+  const int fd =
+      make_file_beside(kind == name_kind::plain ? mode : new_file_mode(), &folder_refused);
+  if (start_output(output, fd, true))
+    return true;
+  if (!folder_refused)
+    return refuse(refused, file_failure::output_open, errno);
+  refuse(refused, file_failure::folder_refused, errno);
+  refused.folder = output_folder();
+  return false;
 }
 
 bool on_standard_output(const output_file &output, const char *name) {
@@ -246,6 +255,8 @@ bool close_output(output_file &output) {
   }
   if (!put_file_in_place()) {
     output.error = errno;
+    if ((output.error == EPERM || output.error == EACCES) && folder_keeps_output_to_owner())
+      output.owner_only_folder = output_folder();
     return false;
   }
   return true;

@@ -18,12 +18,15 @@ constexpr std::size_t DIRECT_WRITE_SIZE = 4096;
 // An output file written through one buffer. `failed` sticks once a write has failed,
 // with its errno in `error`; what is buffered after that is dropped. `beside`: the bytes
 // go to a new file beside the output's name, which takes the name at the close.
+// `owner_only_folder`: the output's folder, when the rename failed as it lets only the
+// output's owner replace it.
 struct output_file {
   int fd = -1;
   bool failed = false;
   int error = 0;
   std::size_t filled = 0;
   bool beside = false;
+  const char *owner_only_folder = nullptr;
   unsigned char data[OUTPUT_BUFFER_SIZE];
 };
 
@@ -101,9 +104,11 @@ inline bool reserve(output_file &output, std::size_t bytes) {
 // False once a write has failed.
 bool write_bytes(output_file &output, const unsigned char *bytes, std::size_t size);
 
-// A write to the output failed: the failure of the run, with the system's reason.
+// A write to the output failed, or the rename into place: the failure of the run, with
+// the system's reason, and the folder where the folder keeps the output to its owner.
 inline bool write_failed(file_refusal &result, const output_file &output) {
-  result.status = file_failure::write_error;
+  result.status = output.owner_only_folder ? file_failure::owner_only : file_failure::write_error;
   result.error = output.error;
+  result.folder = output.owner_only_folder;
   return false;
 }

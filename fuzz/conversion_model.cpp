@@ -96,6 +96,25 @@ std::size_t data_end(unsigned count) {
   return 9 + 2 * std::size_t{count};
 }
 
+// What the file's first line begins with, where it begins as a file that pelmo writes:
+// a load image's FE, a .cas's block marker, a WAV's RIFF and WAVE (the size between them
+// less its 0D bytes, which the text rules drop) or a ROM's AB; "" for none.
+std::string swapped_names_hint(const std::string &text) {
+  std::string begins;
+  if (text[0] == '\xFE')
+    begins = "FE, as a load image does";
+  else if (text.compare(0, BLOCK_MARKER.size(), BLOCK_MARKER) == 0)
+    begins = "the block marker 1F A6 DE BA CC 13 7D 74, as a .cas file does";
+  else if (text.compare(0, 4, "RIFF") == 0 && text.size() > 4 &&
+           text.substr(4, 8).find("WAVE") != std::string::npos)
+    begins = "RIFF, then WAVE, as a WAV file does";
+  else if (text.compare(0, 2, "AB") == 0)
+    begins = "AB, as a cartridge ROM does";
+  return begins.empty()
+             ? ""
+             : "; the file begins with " + begins + ", so the names may be the wrong way round";
+}
+
 // Why a line is no record line, or nullopt for one: its mark, the digits of its count,
 // address and type, the data digits its count asks for, and no mark after them.
 std::optional<std::string> record_line_reason(const std::string &text, bool first_line) {
@@ -103,10 +122,7 @@ std::optional<std::string> record_line_reason(const std::string &text, bool firs
     return "an empty line stands where a record line should";
   if (text[0] != ':')
     return std::string("the line does not begin with ':', as a record line must") +
-           (first_line && text[0] == '\xFE'
-                ? "; the file begins with FE, as a load image does, so the names may be the "
-                  "wrong way round"
-                : "");
+           (first_line ? swapped_names_hint(text) : "");
   if (text.size() < 9)
     return printed("the line holds %zu character%s, too few for a record's mark, byte count, "
                    "address and type (9)",
@@ -314,13 +330,30 @@ model_records read_records(const std::uint8_t *data, std::size_t size, bool chec
   return read;
 }
 
-// A record's bytes from at on, of which some would lie above FFFF.
+// A record's bytes from at on, of which some would lie above FFFF; the base is named
+// where one was added.
 refusal beyond_ffff(unsigned long long at, const model_record &record, bool based) {
+  const char *base = based ? ", with the base added," : "";
   return {printed("Data at address %llX lies beyond FFFF.\n", std::max(at, ADDRESS_LIMIT)),
           record.line,
-          printed("the record's bytes%s run from %04llX to %04llX, above FFFF, where a load "
-                  "image ends",
-                  based ? ", with the base added," : "", at, at + record.count - 1)};
+          record.count == 1
+              ? printed("the record's byte%s is at %04llX, above FFFF, where a load image ends",
+                        base, at)
+              : printed("the record's bytes%s run from %04llX to %04llX, above FFFF, where a "
+                        "load image ends",
+                        base, at, at + record.count - 1)};
+}
+
+// A default-mode record at first, after bytes that already reach FFFF: its bytes would
+// follow them, at 10000.
+refusal after_ffff(unsigned long long first, const model_record &record, bool based) {
+  return {"Data at address 10000 lies beyond FFFF.\n", record.line,
+          printed("the record%s starts at %04llX, but the bytes before it already reach FFFF, "
+                  "where a load image ends%s",
+                  based ? ", with the base added," : "", first,
+                  first + record.count <= ADDRESS_LIMIT
+                      ? "; --place puts each record at its own address"
+                      : "")};
 }
 
 refusal no_data(std::size_t line) {
@@ -333,8 +366,10 @@ refusal no_data(std::size_t line) {
 refusal out_of_order(const model_record &record, unsigned long long base,
                      unsigned long long current) {
   const unsigned long long first = base + record.address;
+  if (current >= ADDRESS_LIMIT && first != current)
+    return after_ffff(first, record, base != 0);
   if (first == current || first >= ADDRESS_LIMIT || current >= ADDRESS_LIMIT)
-    return beyond_ffff(current >= ADDRESS_LIMIT ? current : first, record, base != 0);
+    return beyond_ffff(first, record, base != 0);
   return {printed("Gap or overlap at record address %04llX (expected %04llX); --place puts each "
                   "record at its own address.\n",
                   first, current),
@@ -445,12 +480,12 @@ expected_run placed_image(const model_records &read) {
     if (record.count == 0)
       continue;
     if (first >= ADDRESS_LIMIT)
-      return refused(beyond_ffff(first, record, true));
+      return refused(beyond_ffff(first, record, base != 0));
     if (const auto twice = written_twice(memory, record, first))
       return refused(*twice);
     place(memory, record, first, span);
     if (first + record.count > ADDRESS_LIMIT)
-      return refused(beyond_ffff(first, record, true));
+      return refused(beyond_ffff(first, record, base != 0));
   }
   if (read.stop)
     return refused(*read.stop);

@@ -144,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         // An empty name begins every long option: the longest ambiguity there is.
         refuses("empty_long_name_with_a_value", {"--=x", "in.hex", "out.bin"},
                 "Option -- is ambiguous (--place, --check, --no-check, --exec, --format, --name, "
-                "--baud, --mapper, --rom-size, --fill, --force, --verbose, --help, --version).\n"),
+                "--baud, --mapper, --bank-unit, --rom-size, --fill, --force, --verbose, --help, "
+                "--version).\n"),
         converts("no_check_abbreviated", {"--no", "in_order.hex", "out.bin"}, image(0xC000, "AB")),
         refuses("exec_without_its_value", {"in.hex", "out.bin", "--exec"},
                 "Option --exec needs an address.\n"),
@@ -171,9 +172,36 @@ INSTANTIATE_TEST_SUITE_P(
         refuses("wrong_exec_and_no_names", {"-x", "G"},
                 "Execution address 'G' is not 1 to 4 hexadecimal digits.\n"),
         refuses("wrong_baud_and_no_names", {"--baud", "300"},
-                "Baud rate 300 is not 1200 or 2400.\n"),
+                "Baud rate '300' is not 1200 or 2400.\n"),
         refuses("wrong_filler_and_no_names", {"--fill", "G"},
-                "Filler G is not 1 or 2 hexadecimal digits.\n"),
+                "Filler 'G' is not 1 or 2 hexadecimal digits.\n"),
+        // Every value is quoted, so that an empty one, or one of spaces or of two words,
+        // shows where it begins and ends.
+        refuses("format_empty", {"--format=", "in.hex", "out.bin"},
+                "Format '' is not bload, cas, wav or rom.\n"),
+        refuses("format_of_two_words", {"-f", "a b", "in.hex", "out.bin"},
+                "Format 'a b' is not bload, cas, wav or rom.\n"),
+        refuses("baud_empty", {"--baud=", "in.hex", "out.wav"},
+                "Baud rate '' is not 1200 or 2400.\n"),
+        refuses("baud_of_a_space", {"--baud", " ", "in.hex", "out.wav"},
+                "Baud rate ' ' is not 1200 or 2400.\n"),
+        refuses("mapper_empty", {"--mapper=", "in.hex", "out.rom"},
+                "Mapper '' is not ascii8, ascii16, konami or konami-scc.\n"),
+        refuses("rom_size_of_two_words", {"-f", "rom", "--rom-size", "1 6", "in.hex", "out.rom"},
+                "ROM size '1 6' is not 8, 16, 32, 48 or 64.\n"),
+        refuses("fill_empty", {"-f", "rom", "--fill=", "in.hex", "out.rom"},
+                "Filler '' is not 1 or 2 hexadecimal digits.\n"),
+        refuses("tape_name_empty", {"-f", "cas", "--name=", "in.hex", "out.cas"},
+                "Tape name '' is not 1 to 6 printable ASCII characters.\n"),
+        refuses("tape_name_of_seven_characters",
+                {"-f", "cas", "--name", "A B C D", "in.hex", "out.cas"},
+                "Tape name 'A B C D' is not 1 to 6 printable ASCII characters.\n"),
+        refuses("wrong_rom_size_and_no_names", {"--rom-size", "12"},
+                "ROM size '12' is not 8, 16, 32, 48 or 64.\n"),
+        refuses("wrong_megarom_size_and_no_names", {"--rom-size", "64k", "--mapper", "konami"},
+                "ROM size '64k' is not a power of two from 16 to 256 KiB for konami.\n"),
+        refuses("wrong_bank_unit_and_no_names", {"--bank-unit", "4"},
+                "Bank unit '4' is not 8 or 16.\n"),
         refuses("exec_for_a_rom_and_baud",
                 {"-f", "rom", "-x", "4010", "--baud", "2400", "in.hex", "out.bin"},
                 "Option --exec is not for --format rom: the BIOS starts a cartridge at its "
@@ -195,8 +223,8 @@ TEST(Help, NamesEveryOptionOnStandardOutput) {
     for (const char *named :
          {"-p, --place", "-n, --no-check", "-x, --exec ADDR", "C000, 0xC000, C000h or &HC000",
           "-f, --format FORMAT", "output's ending .cas, .wav or .rom", "--name NAME", "--baud RATE",
-          "--mapper MAPPER", "--rom-size KIB", "--fill HH", "-F, --force", "-v, --verbose",
-          "-h, --help", "--version", "may be - for standard"})
+          "--mapper MAPPER", "--bank-unit KIB", "--rom-size KIB", "--fill HH", "-F, --force",
+          "-v, --verbose", "-h, --help", "--version", "may be - for standard"})
       EXPECT_NE(result.out.find(named), std::string::npos) << named;
   }
 }
@@ -332,5 +360,81 @@ TEST(Verbose, PrintsNothingOnStandardOutputAfterAFailure) {
                         "each record at its own address.\nin.hex:2: the record starts at 8000, "
                         "but the image has reached 8003, where the next record must start.\n");
 }
+
+// --check (-c), which asked for the checksums to be checked before that became the rule,
+// is still taken for the scripts that give it, and changes nothing: each run with it,
+// alone, in a cluster or beside --no-check, gives the bytes, messages and status of the
+// run without it.
+struct check_option_case {
+  const char *name;
+  std::string input;
+  std::vector<std::string> without;           // the options of the run without -c
+  std::vector<std::vector<std::string>> with; // the same with -c, each run in turn
+  int status;                                 // of every run
+  std::string output = "out.bin";
+};
+
+void PrintTo(const check_option_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+// What a run of the options on input left: its result, and its output's bytes or "no
+// output".
+struct run_left {
+  program_result result;
+  std::string output;
+};
+
+run_left run_in_a_folder(const std::string &input, std::vector<std::string> options,
+                         const std::string &output) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), input);
+  options.insert(options.end(), {"in.hex", output});
+  run_left left{run_program(PELMO_PATH, options, dir.path), "no output"};
+  if (file_exists(dir.file(output)))
+    left.output = read_file(dir.file(output));
+  return left;
+}
+
+class CheckOption : public ::testing::TestWithParam<check_option_case> {};
+
+TEST_P(CheckOption, IsTakenAndChangesNothing) {
+  const auto &test = GetParam();
+  const run_left without = run_in_a_folder(test.input, test.without, test.output);
+  ASSERT_EQ(without.result.status, test.status) << without.result.err;
+  for (const auto &options : test.with) {
+    const run_left with = run_in_a_folder(test.input, options, test.output);
+    const std::string shown = options[0] + (options.size() > 1 ? " " + options[1] : "");
+    EXPECT_EQ(with.result.status, without.result.status) << shown;
+    EXPECT_EQ(with.result.err, without.result.err) << shown;
+    EXPECT_EQ(with.result.out, without.result.out) << shown;
+    EXPECT_TRUE(with.output == without.output) << shown << ": other bytes";
+  }
+}
+
+const std::string WRONG_SUM = record(0xC000, 0, "AB") + ":01C0020043BB\n" + END_RECORD;
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, CheckOption,
+    ::testing::Values(
+        check_option_case{"load_image", IN_ORDER, {}, {{"-c"}, {"--check"}}, 0},
+        check_option_case{"out_of_order", OUT_OF_ORDER, {}, {{"-c"}}, 1},
+        check_option_case{
+            "placed", OUT_OF_ORDER, {"-p"}, {{"-cp"}, {"-c", "-p"}, {"-p", "--check"}}, 0},
+        check_option_case{"tape", IN_ORDER, {"-f", "cas"}, {{"-c", "-f", "cas"}}, 0, "out.cas"},
+        check_option_case{"rom",
+                          record(0x4000, 0, "AB\x10\x40" + std::string(12, '\0')) + END_RECORD,
+                          {"-f", "rom"},
+                          {{"-c", "-f", "rom"}},
+                          0,
+                          "out.rom"},
+        check_option_case{"wrong_checksum", WRONG_SUM, {}, {{"-c"}, {"--check"}}, 1},
+        check_option_case{"wrong_checksum_placed", WRONG_SUM, {"-p"}, {{"-cp"}}, 1},
+        check_option_case{"wrong_checksum_under_no_check",
+                          WRONG_SUM,
+                          {"-n"},
+                          {{"-cn"}, {"-n", "-c"}, {"--check", "--no-check"}},
+                          0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

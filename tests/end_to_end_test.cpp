@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -19,6 +21,13 @@
 namespace {
 
 using namespace std::string_literals;
+
+using words = std::vector<std::string>;
+
+words with(words options, const words &more) {
+  options.insert(options.end(), more.begin(), more.end());
+  return options;
+}
 
 // A failure's message is its first line, then a second: where() of the input and `line`,
 // the line of the input the failure belongs to (0: the whole file), and the reason.
@@ -241,6 +250,29 @@ INSTANTIATE_TEST_SUITE_P(
             2)),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Address records of base 0, and start address records, carry no bytes in any mode or
+// format: the output is the one the same records give without them.
+TEST(AddressRecords, ChangeNothingWithoutPlaceInAnyFormat) {
+  const std::string data = record(0xC000, 0, "\xAB\xCD") + record(0xC002, 0, "\xEF");
+  const std::string with_addresses = ":020000040000FA\n:020000020000FC\n" +
+                                     record(0xC000, 0, "\xAB\xCD") + ":0400000500000000F7\n" +
+                                     record(0xC002, 0, "\xEF") + END_RECORD;
+  for (const words &mode : {words{}, words{"-p"}, words{"-f", "cas"}, words{"-f", "wav"},
+                            words{"-n"}, words{"-n", "-f", "cas"}}) {
+    temp_dir dir;
+    write_file(dir.file("plain.hex"), data + END_RECORD);
+    write_file(dir.file("in.hex"), with_addresses);
+    const auto plain = run_program(PELMO_PATH, with(mode, {"plain.hex", "plain.out"}), dir.path);
+    const auto result = run_program(PELMO_PATH, with(mode, {"in.hex", "plain.out2"}), dir.path);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    // The tape's name comes from the output's name, which both share up to the '.'.
+    EXPECT_EQ(read_file(dir.file("plain.out2")), read_file(dir.file("plain.out")))
+        << (mode.empty() ? "" : mode.back());
+  }
+}
+
 TEST(CommandLine, FewerThanTwoArgumentsPrintTheUsage) {
   temp_dir dir;
   write_file(dir.file("in.hex"), END_RECORD);
@@ -401,6 +433,53 @@ INSTANTIATE_TEST_SUITE_P(
                         record(0xC002, 0, "C") + record(0xC000, 0, "AB") + END_RECORD,
                         image(0xC000, "ABC")}),
     [](const auto &info) { return std::string(info.param.name); });
+
+const std::string AB_RECORD = record(0xC000, 0, "\xAB\xCD");
+
+// With one descriptor free beside the standard three, a run that holds its image in
+// memory still converts: the input gives its descriptor back before the output, or the
+// look at what an existing output holds (an older image of pelmo's), takes it.
+TEST(Descriptors, OneFreeDescriptorIsEnoughForAnImageHeldInMemory) {
+  if (std::getenv("PELMO_WRAPPER"))
+    GTEST_SKIP() << "a wrapper needs descriptors of its own";
+  for (const words &mode : {words{"-p"}, words{"-f", "cas"}, words{"-p", "-f", "wav"}})
+    for (const bool output_exists : {false, true}) {
+      temp_dir dir;
+      write_file(dir.file("in.hex"), AB_RECORD + END_RECORD);
+      write_file(dir.file("reference.hex"), AB_RECORD + END_RECORD);
+      write_file(dir.file("older.hex"), record(0xD000, 0, "\x01") + END_RECORD);
+      ASSERT_EQ(run_program(PELMO_PATH, with(mode, {"reference.hex", "out"}), dir.path).status, 0);
+      const std::string expected = read_file(dir.file("out"));
+      if (!output_exists)
+        std::remove(dir.file("out").c_str());
+      else
+        ASSERT_EQ(run_program(PELMO_PATH, with(mode, {"older.hex", "out"}), dir.path).status, 0);
+      words command = {"sh", "-c", "exec 3>&-; ulimit -n 4 && exec \"$@\"", "sh", PELMO_PATH};
+      for (const auto &word : with(mode, {"in.hex", "out"}))
+        command.push_back(word);
+      const auto result = run_command(command, dir.path);
+      EXPECT_EQ(result.status, 0) << mode.back() << " " << output_exists << ": " << result.err;
+      EXPECT_EQ(read_file(dir.file("out")), expected) << mode.back();
+    }
+}
+
+// With standard input closed, the input takes descriptor 0 and, under --place or for a
+// tape, gives it back before the output is looked at: an output that holds Intel HEX is
+// still refused, and left as it was.
+TEST(Descriptors, OutputHoldingIntelHexIsRefusedWhenItsLookTakesDescriptorZero) {
+  for (const words &mode : {words{"-p"}, words{"-f", "cas"}, words{"-p", "-f", "wav"}}) {
+    temp_dir dir;
+    write_file(dir.file("in.hex"), AB_RECORD + END_RECORD);
+    write_file(dir.file("out.hex"), END_RECORD);
+    const auto result = run_program(PELMO_PATH, with(mode, {"in.hex", "out.hex"}), dir.path, {},
+                                    standard_input::closed);
+    EXPECT_EQ(result.status, 1) << mode.back();
+    EXPECT_EQ(result.err, "Can't open output file out.hex .\nout.hex: holds Intel HEX text, which "
+                          "pelmo does not write over: it may be an input, named in the wrong "
+                          "place.\n");
+    EXPECT_EQ(read_file(dir.file("out.hex")), END_RECORD);
+  }
+}
 
 TEST(CommandLine, NewOutputTakesReadAndWriteLessTheUmask) {
   temp_dir dir;

@@ -368,6 +368,17 @@ TEST(ReadLine, RewindGoesBackToWhereTheInputBegan) {
   close_input(input);
 }
 
+// A device takes the seek to its start and would then give other bytes, or none: only
+// a plain file is read again.
+TEST(ReadAgain, OnlyAPlainFileIsReadAgain) {
+  static input_file input;
+  for (const char *device : {"/dev/null", "/dev/zero"}) {
+    ASSERT_TRUE(open_input(input, device)) << device;
+    EXPECT_FALSE(rewind_input(input)) << device;
+    close_input(input);
+  }
+}
+
 TEST(HexValue, DigitsOfBothCases) {
   const std::string upper = "0123456789ABCDEF";
   const std::string lower = "0123456789abcdef";

@@ -37,12 +37,13 @@ place_case refuses(const char *name, std::string input, std::string message, uns
           line, std::move(reason)};
 }
 
-// The first byte refused lies at address; the record's bytes run from first to last.
+// The first byte refused lies at address; the record's bytes, with the base added when
+// `based`, run from first to last.
 place_case beyond(const char *name, std::string input, unsigned address, unsigned line,
-                  unsigned first, unsigned last) {
+                  unsigned first, unsigned last, bool based) {
   return refuses(name, std::move(input),
                  "Data at address " + hex(address, 5) + " lies beyond FFFF.\n", line,
-                 beyond_ffff_reason(first, last));
+                 beyond_ffff_reason(first, last, based));
 }
 
 // The record on line writes byte at address, where earlier_line wrote earlier_byte.
@@ -118,14 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
         places("record_ending_exactly_at_ffff", record(0xFFF0, 0, SIXTEEN) + END_RECORD,
                image(0xFFF0, SIXTEEN)),
         beyond("record_one_byte_beyond_ffff_is_never_wrapped",
-               record(0xFFF1, 0, SIXTEEN) + END_RECORD, 0x10000, 1, 0xFFF1, 0x10000),
+               record(0xFFF1, 0, SIXTEEN) + END_RECORD, 0x10000, 1, 0xFFF1, 0x10000, false),
         places("linear_base_0000", base_record(4, 0) + record(0xC000, 0, "AB") + END_RECORD,
                image(0xC000, "AB")),
+        // A base of 0 adds nothing, and the reason says none.
+        beyond("linear_base_0000_and_bytes_beyond_ffff",
+               base_record(4, 0) + record(0xFFFF, 0, "AB") + END_RECORD, 0x10000, 2, 0xFFFF,
+               0x10000, false),
         beyond("linear_base_0001", base_record(4, 1) + record(0x0000, 0, "AB") + END_RECORD,
-               0x10000, 2, 0x10000, 0x10001),
+               0x10000, 2, 0x10000, 0x10001, true),
         beyond("a_megarom_bank",
                record(0x4000, 0, "AB") + base_record(4, 2) + record(0x8000, 0, "CD") + END_RECORD,
-               0x28000, 3, 0x28000, 0x28001),
+               0x28000, 3, 0x28000, 0x28001, true),
         // Past 32 bits the addresses do not wrap either.
         refuses("linear_base_ffff_at_the_top_of_32_bits",
                 base_record(4, 0xFFFF) + record(0xFFFF, 0, "AB") + END_RECORD,
@@ -136,10 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
                base_record(2, 0x0FFF) + record(0x000F, 0, "A") + END_RECORD, image(0xFFFF, "A")),
         beyond("segment_base_plus_address_reaches_10000",
                base_record(2, 0x0FFF) + record(0x0010, 0, "A") + END_RECORD, 0x10000, 2, 0x10000,
-               0x10000),
+               0x10000, true),
         beyond("segment_base_plus_address_runs_past_ffff",
                base_record(2, 0x0FFF) + record(0x000E, 0, "ABC") + END_RECORD, 0x10000, 2, 0xFFFE,
-               0x10000),
+               0x10000, true),
         places("segment_base_moves_a_record",
                base_record(2, 0x0100) + record(0x0010, 0, "A") + END_RECORD, image(0x1010, "A")),
         places("the_last_base_applies",
@@ -156,6 +161,24 @@ INSTANTIATE_TEST_SUITE_P(
         refuses("base_of_a_record_with_three_bytes",
                 record(0, 4, "\x00\x00\x01"s) + record(0x8000, 0, "A") + END_RECORD, NOT_INTEL_HEX,
                 1, "a record of type 04 holds 2 bytes, and this one's byte count is 03"),
+        // Its value is read as far as its count goes, and no further: a record of two
+        // bytes may lack its checksum where checksums are not read. Its count is checked
+        // before its digits.
+        place_case{"base_of_two_bytes_without_a_checksum_under_no_check",
+                   ":020000020000\n" + record(0xC000, 0, "\xAB\xCD") + END_RECORD,
+                   image(0xC000, "\xAB\xCD"),
+                   "",
+                   {"--no-check", "-p"}},
+        refuses("linear_base_of_a_record_with_one_byte",
+                ":0100000400FB\n" + record(0xC000, 0, "\xAB\xCD") + END_RECORD, NOT_INTEL_HEX, 1,
+                "a record of type 04 holds 2 bytes, and this one's byte count is 01"),
+        place_case{"linear_base_of_a_record_with_one_byte_under_no_check",
+                   ":0100000400FB\n" + record(0xC000, 0, "\xAB\xCD") + END_RECORD,
+                   std::nullopt,
+                   NOT_INTEL_HEX,
+                   {"--no-check", "-p"},
+                   1,
+                   "a record of type 04 holds 2 bytes, and this one's byte count is 01"},
         refuses("start_address_of_a_record_with_two_bytes",
                 record(0x8000, 0, "A") + record(0, 5, "\x80\x00"s) + END_RECORD, NOT_INTEL_HEX, 2,
                 "a record of type 05 holds 4 bytes, and this one's byte count is 02"),
@@ -237,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                       'X', 1, 'B'),
         beyond("byte_beyond_after_placed_same_bytes",
                record(0xFFFF, 0, "B") + record(0xFFFE, 0, "ABC") + END_RECORD, 0x10000, 2, 0xFFFE,
-               0x10000),
+               0x10000, false),
         written_twice("conflict_before_a_later_byte_beyond",
                       record(0x8000, 0, "A") + record(0x8000, 0, "B") + base_record(4, 1) +
                           record(0, 0, "C") + END_RECORD,
@@ -430,16 +453,17 @@ INSTANTIATE_TEST_SUITE_P(
                          record(0x6001, 0, "Z"),
                          record(0x4000, 0, rom_header(0x4010)) + record(0x6000, 0, "AB") +
                              base_record(4, 1) + record(0x6001, 0, "C") + END_RECORD,
-                         "Address 16001 is written twice with different bytes.\n-:4: this "
-                         "record writes 43 at 16001, offset 2001 in the ROM, where line 2 wrote "
-                         "42.\n"}),
+                         "Banks 0 and 1 both put a byte at ROM offset 2001.\n-:4: this record "
+                         "puts bank 1's byte at 16001 at ROM offset 2001, where line 2 put bank "
+                         "0's byte at 6001; bank 0 goes from offset 0 at 4000 on, and bank 1 "
+                         "from offset 2000 at 16000 on; a bank's number counts ascii8's 8 KiB "
+                         "segments; --bank-unit 16 takes a number that counts 16 KiB banks.\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The data of the image is the memory objcopy -O binary makes of the same file, which
 // also places each byte at its address, from the lowest to the highest.
 TEST(PlaceLikeObjcopy, ShuffledRecordsWithHoles) {
-  if (std::string(OBJCOPY_PATH).empty())
-    GTEST_SKIP() << "objcopy (Debian package binutils) not found";
+  SKIP_WITHOUT_TOOL(!std::string(OBJCOPY_PATH).empty(), "objcopy (Debian package binutils)");
   temp_dir dir;
   ASSERT_TRUE(
       make_hex_file(dir.file("in.hex"), {std::size_t{48} * 1024, 16, 0x1000, true, true, true}));

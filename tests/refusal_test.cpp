@@ -1,11 +1,11 @@
 // End-to-end tests of the files that convert to an image other than their records
-// describe unless they are refused: a checksum that does not hold or is not there, no
-// data, data beyond FFFF (with or without an extended address's base), a record type
-// Intel HEX does not have or a count its type does not allow. Each gives both lines of
-// its message, in the default mode and on a tape, and --no-check converts those whose
-// only fault is a checksum. Data that begin with a load image's own header are refused
-// in every mode, and --no-check takes them as they are; so is a file cut short before
-// its end record, in every mode and format.
+// describe unless they are refused: no data, data beyond FFFF (with or without an
+// extended address's base) and the gaps at the top of memory that the default mode meets
+// before it, a record type Intel HEX does not have or a count its type does not allow.
+// Each gives both lines of its message, in the default mode and on a tape, and under
+// --no-check too (record_field_test.cpp holds the checksums). Data that begin with a load image's
+// own header are refused in every mode, and --no-check takes them as they are; so is a file cut
+// short before its end record, in every mode and format.
 #include "run_program.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -32,40 +32,10 @@ struct refusal_case {
   // Whether the default mode had opened its output, at the first data record, before
   // the refusal came.
   bool output_opened;
-  // What --no-check converts the input to, where a checksum is its only fault; nullopt:
-  // --no-check refuses it the same way.
-  std::optional<std::string> unchecked = std::nullopt;
 };
 
 void PrintTo(const refusal_case &test, std::ostream *out) {
   *out << test.name;
-}
-
-const std::string CHECK_HINT = "; --no-check takes the file as it is";
-
-refusal_case checksum(const char *name, std::string input, unsigned line, unsigned found,
-                      unsigned expected, bool output_opened, std::string unchecked) {
-  return {name,
-          std::move(input),
-          "Checksum error.\n",
-          line,
-          "the record's checksum is " + hex(found, 2) + ", where its bytes ask for " +
-              hex(expected, 2) + CHECK_HINT,
-          output_opened,
-          std::move(unchecked)};
-}
-
-refusal_case no_checksum(const char *name, std::string input, unsigned line, unsigned length,
-                         unsigned checksum_end, bool output_opened, std::string unchecked) {
-  return {name,
-          std::move(input),
-          NOT_INTEL_HEX,
-          line,
-          "the record holds " + std::to_string(length) +
-              " characters, and its two checksum digits would end at column " +
-              std::to_string(checksum_end) + CHECK_HINT,
-          output_opened,
-          std::move(unchecked)};
 }
 
 refusal_case no_data(const char *name, std::string input, unsigned line) {
@@ -87,6 +57,31 @@ refusal_case beyond(const char *name, std::string input, unsigned line, unsigned
           line,
           beyond_ffff_reason(first, last, based),
           output_opened};
+}
+
+// A record at address that does not start where the bytes before it end, at expected.
+refusal_case gap(const char *name, std::string input, unsigned line, unsigned address,
+                 unsigned expected) {
+  return {name,
+          std::move(input),
+          "Gap or overlap at record address " + hex(address, 4) + " (expected " + hex(expected, 4) +
+              "); --place puts each record at its own address.\n",
+          line,
+          "the record starts at " + hex(address, 4) + ", but the image has reached " +
+              hex(expected, 4) + ", where the next record must start",
+          true};
+}
+
+// A record after bytes that already reach FFFF, at first (with the base added when
+// `based`), whose bytes would go at 10000.
+refusal_case after_ffff(const char *name, std::string input, unsigned line, unsigned first,
+                        bool based, bool placed_fits) {
+  return {name,
+          std::move(input),
+          "Data at address 10000 lies beyond FFFF.\n",
+          line,
+          after_ffff_reason(first, based, placed_fits),
+          true};
 }
 
 refusal_case unknown_type(const char *name, std::string input, unsigned line, unsigned type,
@@ -128,20 +123,16 @@ TEST_P(Refusal, GivesBothLinesAndNoImage) {
   temp_dir dir;
   write_file(dir.file("in.hex"), test.input);
   const std::string message = test.first_line + where("in.hex", test.line) + test.reason + ".\n";
-  // --check changes nothing: the checksums are checked without it.
-  for (const std::vector<std::string> &options : {std::vector<std::string>{}, {"--check"}}) {
-    const auto result = run(dir, options, "out.bin");
-    const std::string named = options.empty() ? "no option" : options[0];
-    EXPECT_EQ(result.status, 1) << named;
-    EXPECT_EQ(result.err, message) << named;
-    EXPECT_EQ(result.out, "") << named;
-    if (!test.output_opened) {
-      EXPECT_FALSE(file_exists(dir.file("out.bin"))) << named << ": the output was made";
-    }
-    // Where the default mode had opened its output, what it wrote is left today; no
-    // file is left there either once outputs are written beside and renamed.
-    std::remove(dir.file("out.bin").c_str());
+  const auto result = run(dir, {}, "out.bin");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, message);
+  EXPECT_EQ(result.out, "");
+  if (!test.output_opened) {
+    EXPECT_FALSE(file_exists(dir.file("out.bin"))) << "the output was made";
   }
+  // Where the default mode had opened its output, what it wrote is left today; no file
+  // is left there either once outputs are written beside and renamed.
+  std::remove(dir.file("out.bin").c_str());
   // A tape is held in memory and written once the data is whole: it is never begun.
   const auto tape = run(dir, {}, "out.cas");
   EXPECT_EQ(tape.status, 1);
@@ -149,40 +140,21 @@ TEST_P(Refusal, GivesBothLinesAndNoImage) {
   EXPECT_FALSE(file_exists(dir.file("out.cas"))) << "the tape was made";
 }
 
-TEST_P(Refusal, UnderNoCheckConvertsWhereAChecksumIsTheOnlyFault) {
+TEST_P(Refusal, UnderNoCheckIsRefusedTheSameWay) {
   const auto &test = GetParam();
   temp_dir dir;
   write_file(dir.file("in.hex"), test.input);
   for (const char *option : {"--no-check", "-n"}) {
     const auto result = run(dir, {option}, "out.bin");
-    if (test.unchecked) {
-      EXPECT_EQ(result.status, 0) << option;
-      EXPECT_EQ(result.err, "") << option;
-      EXPECT_EQ(read_file(dir.file("out.bin")), *test.unchecked) << option;
-    } else {
-      EXPECT_EQ(result.status, 1) << option;
-      EXPECT_EQ(result.err, test.first_line + where("in.hex", test.line) + test.reason + ".\n")
-          << option;
-    }
+    EXPECT_EQ(result.status, 1) << option;
+    EXPECT_EQ(result.err, test.first_line + where("in.hex", test.line) + test.reason + ".\n")
+        << option;
     std::remove(dir.file("out.bin").c_str());
   }
 }
 
 const std::string AB = record(0xC000, 0, "AB"); // :02C000004142BB
 const std::string SIXTEEN = bytes_from(0x21, 16, 3);
-const std::string TEN = bytes_from(0x40, 10, 5);
-
-// As a pasmo file of 26 bytes gives it, with the byte count of line 2 changed from 0A to
-// 0B by hand: that record's checksum reads as its eleventh data byte.
-std::string corrupt_count() {
-  std::string second = record(0xC010, 0, TEN);
-  second.replace(1, 2, "0B");
-  return record(0xC000, 0, SIXTEEN) + second + END_RECORD;
-}
-
-std::string checksum_byte_of(const std::string &line) {
-  return {static_cast<char>(std::stoul(line.substr(line.size() - 3, 2), nullptr, 16))};
-}
 
 // Records of 255 bytes from 0000 up to count bytes, the last one of the rest; the
 // record that starts at 10000 has its address wrapped to 0000.
@@ -204,27 +176,6 @@ std::string all_of_memory_from_8000() {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Checksums, Refusal,
-    ::testing::Values(no_checksum("corrupt_count", corrupt_count(), 2, 31, 33, true,
-                                  image(0xC000,
-                                        SIXTEEN + TEN + checksum_byte_of(record(0xC010, 0, TEN)))),
-                      checksum("wrong", ":02C000004142BC\n" + END_RECORD, 1, 0xBC, 0xBB, false,
-                               image(0xC000, "AB")),
-                      checksum("wrong_after_data", AB + ":01C0020043BB\n" + END_RECORD, 2, 0xBB,
-                               0xFA, true, image(0xC000, "ABC")),
-                      checksum("wrong_in_the_end_record", AB + ":00000001FE\n", 2, 0xFE, 0xFF, true,
-                               image(0xC000, "AB")),
-                      checksum("wrong_in_an_address_record", ":020000040000FB\n" + AB + END_RECORD,
-                               1, 0xFB, 0xFA, false, image(0xC000, "AB")),
-                      no_checksum("digit_missing", ":02C000004142B\n" + END_RECORD, 1, 14, 15,
-                                  false, image(0xC000, "AB")),
-                      no_checksum("both_digits_missing", ":02C000004142\n" + END_RECORD, 1, 13, 15,
-                                  false, image(0xC000, "AB")),
-                      no_checksum("both_digits_missing_in_the_end_record", AB + ":00000001\n", 2, 9,
-                                  11, true, image(0xC000, "AB"))),
-    [](const auto &info) { return std::string(info.param.name); });
-
-INSTANTIATE_TEST_SUITE_P(
     NoData, Refusal,
     ::testing::Values(no_data("lone_end_record", END_RECORD, 1),
                       // The first record's count of 0 is no stop; the next one's is.
@@ -233,21 +184,36 @@ INSTANTIATE_TEST_SUITE_P(
                               ":020000040000FA\n:04000003000000C039\n" + END_RECORD, 3)),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Fifteen bytes from FFF0: the image then ends at FFFE.
+const std::string FIFTEEN_TO_FFFE = record(0xFFF0, 0, bytes_from(1, 15));
+
 INSTANTIATE_TEST_SUITE_P(
     BeyondFFFF, Refusal,
     ::testing::Values(
         beyond("65537_bytes", records_from_0000(65537), 258, 0x10000, false, 0xFFFF, 0x10000, true),
-        beyond("65536_bytes_from_8000", all_of_memory_from_8000(), 2049, 0x10000, false, 0x10000,
-               0x1000F, true),
+        // After bytes that reach FFFF, a record is named at its own address.
+        after_ffff("65536_bytes_from_8000", all_of_memory_from_8000(), 2049, 0x0000, false, true),
+        after_ffff("one_byte_after_bytes_up_to_ffff",
+                   record(0xFFF0, 0, SIXTEEN) + record(0x00F6, 0, "A") + END_RECORD, 2, 0x00F6,
+                   false, true),
+        // --place is no way out for a record that runs past FFFF itself, or one that a
+        // base puts above it.
+        after_ffff("record_across_ffff_after_bytes_up_to_ffff",
+                   record(0xFFF0, 0, SIXTEEN) + record(0xFFF8, 0, SIXTEEN) + END_RECORD, 2, 0xFFF8,
+                   false, false),
+        after_ffff("linear_base_after_bytes_up_to_ffff",
+                   record(0xFFF0, 0, SIXTEEN) + ":020000040002F8\n" + record(0x0000, 0, "AB") +
+                       END_RECORD,
+                   3, 0x20000, true, false),
         beyond("record_across_ffff", record(0xFFF8, 0, SIXTEEN) + END_RECORD, 1, 0x10000, false,
                0xFFF8, 0x10007, false),
         beyond("record_across_ffff_after_data",
                record(0xFFF0, 0, "01234567") + record(0xFFF8, 0, SIXTEEN) + END_RECORD, 2, 0x10000,
                false, 0xFFF8, 0x10007, true),
         // The bytes after FFFF would go at 10000, whatever address the record names.
-        beyond("record_at_the_wrapped_address",
-               record(0xFFF0, 0, SIXTEEN) + record(0x0000, 0, SIXTEEN) + END_RECORD, 2, 0x10000,
-               false, 0x10000, 0x1000F, true),
+        after_ffff("record_at_the_wrapped_address",
+                   record(0xFFF0, 0, SIXTEEN) + record(0x0000, 0, SIXTEEN) + END_RECORD, 2, 0x0000,
+                   false, true),
         beyond("segment_base_before_data", ":020000021000EC\n" + AB + END_RECORD, 2, 0x1C000, true,
                0x1C000, 0x1C001, false),
         beyond("linear_base_before_data", ":020000040001F9\n" + record(0, 0, "AB") + END_RECORD, 2,
@@ -257,7 +223,20 @@ INSTANTIATE_TEST_SUITE_P(
                0x10000, 0x10000, true),
         beyond("segment_base_with_the_data_across_ffff",
                ":020000020FFFEE\n" + record(0x0008, 0, SIXTEEN) + END_RECORD, 2, 0x10000, true,
-               0xFFF8, 0x10007, false)),
+               0xFFF8, 0x10007, false),
+        // The order at the top of memory: a record at FFFF, or one after bytes that end at
+        // FFFE, is a gap, not a byte beyond FFFF; a record above FFFF after bytes that end
+        // at FFFE is refused at its own address; and a first record at 10000 has no room
+        // at all.
+        gap("record_at_ffff_after_others",
+            record(0x8000, 0, "A") + record(0xFFFF, 0, "B") + END_RECORD, 2, 0xFFFF, 0x8001),
+        gap("record_elsewhere_after_bytes_up_to_fffe",
+            FIFTEEN_TO_FFFE + record(0x1000, 0, "A") + END_RECORD, 2, 0x1000, 0xFFFF),
+        beyond("record_above_ffff_after_bytes_up_to_fffe",
+               FIFTEEN_TO_FFFE + ":020000040001F9\n" + record(0x0005, 0, "A") + END_RECORD, 3,
+               0x10005, true, 0x10005, 0x10005, true),
+        beyond("first_record_at_10000", ":020000040001F9\n" + record(0, 0, "A") + END_RECORD, 2,
+               0x10000, true, 0x10000, 0x10000, false)),
     [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -73,3 +73,8 @@ program_result run_command(std::vector<std::string> words, const std::string &di
   result.err = read_file(err);
   return result;
 }
+
+bool tools_required() {
+  const char *required = std::getenv("PELMO_REQUIRE_TOOLS");
+  return required != nullptr && *required != '\0';
+}

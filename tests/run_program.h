@@ -30,3 +30,19 @@ program_result run_program(const std::string &program, const std::vector<std::st
 program_result run_command(std::vector<std::string> words, const std::string &dir,
                            const std::vector<std::string> &env = {},
                            standard_input input = standard_input::null_device);
+
+// tools_required tells whether PELMO_REQUIRE_TOOLS is set to anything, as CI sets it:
+// there a test whose tool is missing fails, where elsewhere it is skipped.
+bool tools_required();
+
+// SKIP_WITHOUT_TOOL ends the test when found is false, naming the missing tool (a program
+// of another project, and its Debian package): skipped, or failed where
+// PELMO_REQUIRE_TOOLS is set, so that CI never passes a test it did not run.
+#define SKIP_WITHOUT_TOOL(found, tool)                                                             \
+  do {                                                                                             \
+    if (!(found)) {                                                                                \
+      if (tools_required())                                                                        \
+        GTEST_FAIL() << (tool) << " not found, and PELMO_REQUIRE_TOOLS is set";                    \
+      GTEST_SKIP() << (tool) << " not found";                                                      \
+    }                                                                                              \
+  } while (false)

@@ -1,7 +1,7 @@
 // End-to-end tests of the slips that must destroy no file and let no corrupt record
 // pass: swapped names, a name too many, an input that is no Intel HEX, an output that
-// holds Intel HEX or cannot go back, characters that are no digits, checksums, and "-"
-// for the standard streams.
+// holds Intel HEX or cannot go back, and "-" for the standard streams
+// (record_field_test.cpp holds the digits and checksums).
 #include "run_program.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -96,19 +96,6 @@ TEST_P(Slip, LeavesTheOutputAsItShouldAndSaysWhy) {
   EXPECT_EQ(folder_holds(dir.path), listed);
 }
 
-slip_case digit(const char *name, std::string input, unsigned line, const char *what,
-                std::optional<std::string> after, std::vector<std::string> options = {}) {
-  options.insert(options.end(), {"in.hex", "out.bin"});
-  return {name,
-          std::move(input),
-          options,
-          "out.bin",
-          std::nullopt,
-          NOT_A_RECORD,
-          where("in.hex", line) + what + ", is no hexadecimal digit.\n",
-          std::move(after)};
-}
-
 INSTANTIATE_TEST_SUITE_P(
     NoSlip, Slip,
     ::testing::Values(
@@ -181,37 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                   LOAD_IMAGE,
                   "",
                   "",
-                  image(0, "A")},
-        digit("count", ":0G00000041BE\n" + END, 1, "'G' at column 3, in the byte count",
-              std::nullopt),
-        digit("address", ":01C0Z00041BE\n" + END, 1, "'Z' at column 6, in the address",
-              std::nullopt),
-        digit("type_of_an_address_record", record(0xC000, 0, "AB") + ":0200000X0000FA\n" + END, 2,
-              "'X' at column 9, in the record type", std::nullopt),
-        digit("type_of_the_record_that_ends_the_data", record(0xC000, 0, "AB") + ":0000000g\n", 2,
-              "'g' at column 9, in the record type", std::nullopt),
-        digit("data_at_its_first_digit", ":02000000X1427B\n" + END, 1,
-              "'X' at column 10, in the data", std::nullopt),
-        digit("data_at_its_last_digit_of_a_later_record",
-              record(0xC000, 0, "AB") + ":02C00200414Z7B\n" + END, 2,
-              "'Z' at column 13, in the data", std::nullopt),
-        digit("data_digit_before_a_gap", record(0xC000, 0, "AB") + ":01D00000 1BE\n" + END, 2,
-              "' ' at column 10, in the data", std::nullopt),
-        digit("data_zero_byte", ":0200000041\0"s + "2\n" + END, 1,
-              "byte 00 at column 12, in the data", std::nullopt),
-        digit("extended_address_under_place", ":0200000400G0F8\n" + record(0, 0, "A") + END, 1,
-              "'G' at column 12, in the data", std::nullopt, {"--place"}),
-        digit("data_before_a_byte_written_twice_under_place",
-              record(0, 0, "A") + ":01000000?2BE\n" + END, 2, "'?' at column 10, in the data",
-              std::nullopt, {"--place"}),
-        slip_case{"lower_case_digits_still_convert",
-                  ":02c0000041ab52\n:00000001ff\n",
-                  {"in.hex", "out.bin"},
-                  "out.bin",
-                  std::nullopt,
-                  "",
-                  "",
-                  image(0xC000, "\x41\xAB")}),
+                  image(0, "A")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A good image in the output's place, then a run that fails in each place a run can fail:
@@ -448,97 +405,6 @@ TEST(StandardStreams, VerboseLineGoesToStandardErrorWhenTheImageIsOnStandardOutp
   EXPECT_EQ(to_a_file.out, "out.bin: 8000-8001, 2 bytes, run at 8000\n");
   EXPECT_EQ(to_a_file.err, "");
 }
-
-// Checksums, checked without --no-check (--check changes nothing, and -c is kept for the
-// scripts that give it): every record read, the one that ends the data included, must
-// have its two checksum digits, and its bytes must sum to 0.
-struct check_case {
-  const char *name;
-  std::string input;
-  std::string message;    // empty: it converts, to `image_made`
-  std::string image_made; // after a refusal, in either mode, there is no output file
-};
-
-void PrintTo(const check_case &test, std::ostream *out) {
-  *out << test.name;
-}
-
-class Check : public ::testing::TestWithParam<check_case> {};
-
-TEST_P(Check, RefusesOnlyWhatIsWrong) {
-  const auto &test = GetParam();
-  temp_dir dir;
-  write_file(dir.file("in.hex"), test.input);
-  const std::vector<std::string> modes[] = {{}, {"--check"}, {"-p"}, {"-cp"}};
-  for (const auto &options : modes) {
-    std::vector<std::string> args = options;
-    args.insert(args.end(), {"in.hex", "out.bin"});
-    const auto result = run_program(PELMO_PATH, args, dir.path);
-    const std::string named = options.empty() ? "no option" : options[0];
-    EXPECT_EQ(result.err, test.message) << named;
-    EXPECT_EQ(result.status, test.message.empty() ? 0 : 1) << named;
-    if (test.message.empty())
-      EXPECT_EQ(read_file(dir.file("out.bin")), test.image_made) << named;
-    else
-      EXPECT_FALSE(file_exists(dir.file("out.bin"))) << named;
-    std::remove(dir.file("out.bin").c_str());
-  }
-  // --no-check reads no checksum, alone, under --place, or after a -c that a script
-  // written for --check still gives.
-  for (const char *unchecked : {"--no-check", "-n", "-np", "-cn"}) {
-    const auto result = run_program(PELMO_PATH, {unchecked, "in.hex", "out.bin"}, dir.path);
-    EXPECT_EQ(result.status, 0) << unchecked << " converts the file: " << result.err;
-  }
-}
-
-const std::string SIXTEEN = "0123456789abcdef";
-
-INSTANTIATE_TEST_SUITE_P(
-    Checksums, Check,
-    ::testing::Values(
-        check_case{"all_right",
-                   ":020000040000FA\n" + record(0xC000, 0, "AB") +
-                       record(0xC002, 0, SIXTEEN + SIXTEEN) + END,
-                   "", image(0xC000, "AB" + SIXTEEN + SIXTEEN)},
-        check_case{"all_right_in_lower_case", ":02c0000041ab52\n:00000001ff\n", "",
-                   image(0xC000, "\x41\xAB")},
-        check_case{"one_wrong", record(0xC000, 0, "AB") + ":02C00200434401\n" + END,
-                   "Checksum error.\nin.hex:2: the record's checksum is 01, where its bytes ask "
-                   "for B5; --no-check takes the file as it is.\n",
-                   ""},
-        check_case{"wrong_in_a_255_byte_record",
-                   record(0, 0, std::string(255, 'Z')).replace(519, 2, "00") + END,
-                   "Checksum error.\nin.hex:1: the record's checksum is 00, where its bytes ask "
-                   "for 5B; --no-check takes the file as it is.\n",
-                   ""},
-        check_case{"wrong_in_an_address_record", ":020000040000FB\n" + record(0, 0, "A") + END,
-                   "Checksum error.\nin.hex:1: the record's checksum is FB, where its bytes ask "
-                   "for FA; --no-check takes the file as it is.\n",
-                   ""},
-        check_case{"wrong_in_the_record_that_ends_the_data", record(0, 0, "A") + ":00000001FE\n",
-                   "Checksum error.\nin.hex:2: the record's checksum is FE, where its bytes ask "
-                   "for FF; --no-check takes the file as it is.\n",
-                   ""},
-        check_case{"wrong_in_a_first_record_without_data",
-                   ":00C0000041\n" + record(0xC000, 0, "A") + END,
-                   "Checksum error.\nin.hex:1: the record's checksum is 41, where its bytes ask "
-                   "for 40; --no-check takes the file as it is.\n",
-                   ""},
-        check_case{"one_digit_missing", ":0200000041427\n" + END,
-                   NOT_A_RECORD + "in.hex:1: the record holds 14 characters, and its two "
-                                  "checksum digits would end at column 15; --no-check takes "
-                                  "the file as it is.\n",
-                   ""},
-        check_case{"both_digits_missing", ":020000004142\n" + END,
-                   NOT_A_RECORD + "in.hex:1: the record holds 13 characters, and its two "
-                                  "checksum digits would end at column 15; --no-check takes "
-                                  "the file as it is.\n",
-                   ""},
-        check_case{"a_digit_that_is_none", ":020000004142G7\n" + END,
-                   NOT_A_RECORD + "in.hex:1: 'G' at column 14, in the checksum, is no "
-                                  "hexadecimal digit.\n",
-                   ""}),
-    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Options, AnAmbiguousBeginningNamesWhatItCouldBe) {
   temp_dir dir;

@@ -1,7 +1,7 @@
 // End-to-end tests of --format cas and wav: the example's .cas to the byte, the WAV as
 // Python's wave module reads it, the tape in either mode, the refusals (the block
-// marker, data beyond FFFF, the name) with no output file after them, the format from
-// the output's name, --verbose's fields and a pipe.
+// marker, data beyond FFFF, the name) with no output file after them, the WAV header's
+// sizes, the format from the output's name, --verbose's fields and a pipe.
 #include "fsk_decoder.h"
 #include "run_program.h"
 #include "test_data.h"
@@ -18,6 +18,13 @@
 namespace {
 
 using namespace std::string_literals;
+
+using words = std::vector<std::string>;
+
+words with(words options, const words &more) {
+  options.insert(options.end(), more.begin(), more.end());
+  return options;
+}
 
 const std::string END_RECORD = ":00000001FF\n";
 const std::string HELLO_HEX = EXAMPLES_DIR "/hello.hex";
@@ -77,8 +84,8 @@ TEST(Tape, TheExampleAsCasInBothModes) {
 TEST(Tape, TheExampleAsWavReadsInPythonsWaveModule) {
   for (const char *baud : {"1200", "2400"}) {
     temp_dir dir;
-    if (run_command({"python3", "-c", "import wave"}, dir.path).status != 0)
-      GTEST_SKIP() << "python3 with its wave module not found";
+    SKIP_WITHOUT_TOOL(run_command({"python3", "-c", "import wave"}, dir.path).status == 0,
+                      "python3 with its wave module (Debian package python3)");
     const auto result =
         run_program(PELMO_PATH, {"-f", "wav", "--baud", baud, HELLO_HEX, "hello.wav"}, dir.path);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -228,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Checksum error.\n" + where("in.hex", 1) +
                     "the record's checksum is 00, where its bytes ask for BC; --no-check takes "
                     "the file as it is.\n"),
-        refuses("a_checksum_under_check", {"-c", "-f", "wav"}, ":02C0000041410000\n" + END_RECORD,
+        refuses("a_checksum_on_a_wav", {"-f", "wav"}, ":02C0000041410000\n" + END_RECORD,
                 "Checksum error.\n" + where("in.hex", 1) +
                     "the record's checksum is 00, where its bytes ask for BC; --no-check takes "
                     "the file as it is.\n",
@@ -249,11 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "the record type is 06, and Intel HEX has types 00 (data), 01 (end of "
                     "file), 02 and 04 (extended address) and 03 and 05 (start address).\n"),
         refuses("name_longer_than_6", {"-f", "cas", "--name", "ABCDEFG"}, END_RECORD,
-                "Tape name ABCDEFG is not 1 to 6 printable ASCII characters.\n"),
+                "Tape name 'ABCDEFG' is not 1 to 6 printable ASCII characters.\n"),
         refuses("name_empty", {"-f", "cas", "--name="}, END_RECORD,
-                "Tape name  is not 1 to 6 printable ASCII characters.\n"),
+                "Tape name '' is not 1 to 6 printable ASCII characters.\n"),
         refuses("name_not_ascii", {"-f", "wav", "--name", "\xC3\xA9t\xC3\xA9"}, END_RECORD,
-                "Tape name \xC3\xA9t\xC3\xA9 is not 1 to 6 printable ASCII characters.\n",
+                "Tape name '\xC3\xA9t\xC3\xA9' is not 1 to 6 printable ASCII characters.\n",
                 "out.wav"),
         // BLOAD "CAS:NAME" names no tape of spaces only, and its quotes hold no quote.
         refuses("name_of_one_space", {"--name", " "}, END_RECORD,
@@ -273,19 +280,78 @@ INSTANTIATE_TEST_SUITE_P(
         refuses("baud_before_a_cas", {"--baud=2400", "-fcas"}, END_RECORD,
                 "Option --baud is for --format wav.\n"),
         refuses("baud_neither", {"-f", "wav", "--baud", "4800"}, END_RECORD,
-                "Baud rate 4800 is not 1200 or 2400.\n", "out.wav"),
+                "Baud rate '4800' is not 1200 or 2400.\n", "out.wav"),
         refuses("format_unknown", {"--format", "tap"}, END_RECORD,
-                "Format tap is not bload, cas, wav or rom.\n"),
+                "Format 'tap' is not bload, cas, wav or rom.\n"),
         refuses("format_unknown_in_capitals", {"--format", "TAP"}, END_RECORD,
-                "Format TAP is not bload, cas, wav or rom.\n"),
+                "Format 'TAP' is not bload, cas, wav or rom.\n"),
         refuses("format_of_a_name_too_long", {"--format", "cass"}, END_RECORD,
-                "Format cass is not bload, cas, wav or rom.\n"),
+                "Format 'cass' is not bload, cas, wav or rom.\n"),
         refuses("format_of_a_name_too_short", {"--format", "ca"}, END_RECORD,
-                "Format ca is not bload, cas, wav or rom.\n"),
+                "Format 'ca' is not bload, cas, wav or rom.\n"),
         converts("format_in_capitals", {"--format", "CAS"}, record(0x8000, 0, "AB") + END_RECORD,
                  cas_of(0x8000, "AB")),
         converts("format_of_mixed_case", {"-f", "cAs"}, record(0x8000, 0, "AB") + END_RECORD,
                  cas_of(0x8000, "AB"))));
+
+std::string addresses_hold_marker(const std::string &addresses) {
+  return "The image's addresses hold the tape's block marker.\n" + where("in.hex") +
+         "the start, end and execution address (" + addresses +
+         ") and the first data bytes hold the bytes 1F A6 DE BA CC 13 7D 74, which a .cas file "
+         "reads as a block's beginning; --format wav has no markers.\n";
+}
+
+// A marker in the .cas's data block, wherever it begins: at the execution address's low
+// byte (offset 4) or high byte (offset 5), running on into the data, or at the first
+// data byte (offset 6). No .cas is made; a WAV has no markers.
+TEST(BlockMarker, IsRefusedWhereverItBeginsInTheDataBlock) {
+  const struct {
+    const char *exec;
+    std::string data;
+    std::string message;
+  } cases[] = {
+      {"A61F", MARKER.substr(2) + "\x01", addresses_hold_marker("C000, C006, A61F")},
+      {"1F00", MARKER.substr(1), addresses_hold_marker("C000, C006, 1F00")},
+      {"1F00", MARKER.substr(1) + "\x01\x02", addresses_hold_marker("C000, C008, 1F00")},
+      {"C000", MARKER,
+       "The image holds the tape's block marker at address C000.\n" + where("in.hex") +
+           "the bytes from C000 on are 1F A6 DE BA CC 13 7D 74, which a .cas file reads as a "
+           "block's beginning; --format wav has no markers.\n"},
+  };
+  for (const auto &test : cases)
+    for (const words &mode : {words{"-f", "cas"}, words{"-p", "-f", "cas"}}) {
+      temp_dir dir;
+      write_file(dir.file("in.hex"), record(0xC000, 0, test.data) + END_RECORD);
+      const auto result =
+          run_program(PELMO_PATH, with(mode, {"-x", test.exec, "in.hex", "out.cas"}), dir.path);
+      EXPECT_EQ(result.status, 1) << test.exec << " " << mode[0];
+      EXPECT_EQ(result.err, test.message) << mode[0];
+      EXPECT_FALSE(file_exists(dir.file("out.cas")));
+      const auto wav = run_program(
+          PELMO_PATH, with(mode, {"-x", test.exec, "-f", "wav", "in.hex", "out.wav"}), dir.path);
+      EXPECT_EQ(wav.status, 0) << wav.err;
+    }
+}
+
+// The header's two chunk sizes are those of the file, at sizes whose words use every
+// bit: 200 bytes make a data chunk past 9 * 65536 samples at both speeds.
+TEST(WavHeader, SizesAreTheFilesOwn) {
+  for (const unsigned size : {1u, 200u})
+    for (const char *baud : {"1200", "2400"}) {
+      temp_dir dir;
+      write_file(dir.file("in.hex"), record(0x8000, 0, bytes_from(0x31, size, 7)) + END_RECORD);
+      const auto result =
+          run_program(PELMO_PATH, {"-f", "wav", "--baud", baud, "in.hex", "out.wav"}, dir.path);
+      ASSERT_EQ(result.status, 0) << result.err;
+      const std::string wav = read_file(dir.file("out.wav"));
+      ASSERT_GE(wav.size(), 44u);
+      const wav_header header = read_wav_header(wav);
+      EXPECT_EQ(header.riff_size, wav.size() - 8) << size << " bytes at " << baud;
+      EXPECT_EQ(header.data_size, wav.size() - 44) << size << " bytes at " << baud;
+      const unsigned bit = std::string(baud) == "1200" ? 40 : 20;
+      EXPECT_EQ(header.data_size, 3 * 48000 + 320000 + 80000 + (22 + size) * 11 * bit);
+    }
+}
 
 // The tape's name from the output's name, and the refusals that point to --name.
 struct output_name_case {
@@ -316,28 +382,28 @@ TEST_P(OutputName, GivesTheTapeItsNameOrIsRefused) {
   EXPECT_FALSE(file_exists(dir.file(test.output)));
 }
 
+// An empty base name is told from one of spaces alone.
 INSTANTIATE_TEST_SUITE_P(
     Names, OutputName,
-    ::testing::Values(output_name_case{"game.cas", "GAME  ", ""},
-                      output_name_case{"Game.CAS", "GAME  ", ""},
-                      output_name_case{"abcdef.cas", "ABCDEF", ""},
-                      output_name_case{"abcdefghij.cas", "ABCDEF", ""},
-                      output_name_case{"a.b.cas", "A     ", ""},
-                      output_name_case{"a b.cas", "A B   ", ""},
-                      output_name_case{".cas", std::nullopt,
-                                       "the base name has no character but spaces before its "
-                                       "first '.'"},
-                      output_name_case{"   .cas", std::nullopt,
-                                       "the base name has no character but spaces before its "
-                                       "first '.'"},
-                      output_name_case{"a\"b.cas", std::nullopt,
-                                       "the base name, up to its first '.' and cut to 6 "
-                                       "characters, holds a '\"', which BASIC's quotes cannot "
-                                       "hold"},
-                      output_name_case{"\xC3\xA9t\xC3\xA9.cas", std::nullopt,
-                                       "the base name, up to its first '.' and cut to 6 "
-                                       "characters, holds one outside printable ASCII (20-7E)"},
-                      output_name_case{"-", std::nullopt, "standard output has no name"}));
+    ::testing::Values(
+        output_name_case{"game.cas", "GAME  ", ""}, output_name_case{"Game.CAS", "GAME  ", ""},
+        output_name_case{"abcdef.cas", "ABCDEF", ""},
+        output_name_case{"abcdefghij.cas", "ABCDEF", ""}, output_name_case{"a.b.cas", "A     ", ""},
+        output_name_case{"a b.cas", "A B   ", ""},
+        output_name_case{".cas", std::nullopt, "the base name, up to its first '.', is empty"},
+        output_name_case{"sub/.cas", std::nullopt, "the base name, up to its first '.', is empty"},
+        output_name_case{"sub/", std::nullopt, "the base name, up to its first '.', is empty"},
+        output_name_case{"   .cas", std::nullopt,
+                         "the base name has no character but spaces before its "
+                         "first '.'"},
+        output_name_case{"a\"b.cas", std::nullopt,
+                         "the base name, up to its first '.' and cut to 6 "
+                         "characters, holds a '\"', which BASIC's quotes cannot "
+                         "hold"},
+        output_name_case{"\xC3\xA9t\xC3\xA9.cas", std::nullopt,
+                         "the base name, up to its first '.' and cut to 6 "
+                         "characters, holds one outside printable ASCII (20-7E)"},
+        output_name_case{"-", std::nullopt, "standard output has no name"}));
 
 TEST(Tape, ARefusalLeavesAnExistingFileAsItWas) {
   temp_dir dir;

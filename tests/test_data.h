@@ -65,6 +65,14 @@ message_lines split_message(const std::string &message);
 // What the second line opens with: "NAME:LINE: ", or "NAME: " for line 0.
 std::string where(const std::string &name, unsigned line = 0);
 
-// Why bytes beyond FFFF are refused: the record's bytes, with the base added when
-// `based`, run from first to last (each of 4 digits, or 5 above FFFF).
-std::string beyond_ffff_reason(unsigned first, unsigned last, bool based = true);
+// A record's bytes as a reason names them: with the base added when `based`, they run
+// from first to last, or its one byte is at first (each of 4 digits, or 5 above FFFF).
+std::string record_span(unsigned first, unsigned last, bool based);
+
+// Why bytes beyond FFFF are refused: the record's span, above FFFF.
+std::string beyond_ffff_reason(unsigned first, unsigned last, bool based);
+
+// Why a default-mode record after bytes that already reach FFFF is refused: it starts at
+// first, with the base added when `based`; where its bytes lie at or below FFFF
+// (`placed_fits`), --place would take it.
+std::string after_ffff_reason(unsigned first, bool based, bool placed_fits);

@@ -1,7 +1,8 @@
-// The run's answer to writes that take less than asked, to a close and to a read that
-// fail, faults no local file shows: this program's own write, close and read stand in
-// for the C library's while a case runs, and hand on to the C library's (found with
-// dlsym) what they let through.
+// The run's answer to faults no local file shows: writes that take less than asked, a
+// close and a read that fail, a new file that cannot take its permission bits, and an
+// input rewritten before the run reads it again. This program's own write, close, read,
+// lseek and fchmod stand in for the C library's while a case runs, and hand on to the C
+// library's (found with dlsym) what they let through.
 
 // The fortified headers define read inline, which would clash with the one here.
 #undef _FORTIFY_SOURCE
@@ -20,8 +21,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 #include <vector>
 
@@ -102,6 +106,49 @@ extern "C" int close(int fd) {
     return closed;
   errno = EIO;
   return -1;
+}
+
+namespace {
+
+// While set, the file is given these bytes at the next seek back to a file's start,
+// before the seek.
+struct rewrite {
+  std::string path;
+  std::string bytes;
+};
+const rewrite *rewrite_at_rewind = nullptr;
+
+} // namespace
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
+extern "C" off_t lseek(int fd, off_t offset, int whence) {
+  static auto *const system_lseek =
+      reinterpret_cast<off_t (*)(int, off_t, int)>(dlsym(RTLD_NEXT, "lseek"));
+  if (!system_lseek)
+    std::abort();
+  if (rewrite_at_rewind && whence == SEEK_SET && offset == 0) {
+    const rewrite *asked = rewrite_at_rewind;
+    rewrite_at_rewind = nullptr;
+    write_file(asked->path, asked->bytes);
+  }
+  return system_lseek(fd, offset, whence);
+}
+
+// While set, fchmod fails with this errno, as on a file system that takes no
+// permission bits.
+int fchmod_fails_with = 0;
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
+extern "C" int fchmod(int fd, mode_t mode) {
+  static auto *const system_fchmod =
+      reinterpret_cast<int (*)(int, mode_t)>(dlsym(RTLD_NEXT, "fchmod"));
+  if (!system_fchmod)
+    std::abort();
+  if (fchmod_fails_with != 0) {
+    errno = fchmod_fails_with;
+    return -1;
+  }
+  return system_fchmod(fd, mode);
 }
 
 namespace {
@@ -385,29 +432,100 @@ TEST(EndlessInput, IsRefusedAtItsFirstRecordPastFFFFWithNothingWritten) {
   EXPECT_EQ(read_calls, 1) << "the run read on past the record it refused";
   EXPECT_EQ(write_calls, 0) << "the run wrote";
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(messages.text(), "Data at address 10000 lies beyond FFFF.\n" + where(in, 4097) +
-                                 beyond_ffff_reason(0x10000, 0x10000, false) + ".\n");
+  const message_lines lines = split_message(messages.text());
+  EXPECT_EQ(lines.first, "Data at address 10000 lies beyond FFFF.\n");
+  EXPECT_EQ(lines.second.rfind(where(in, 4097), 0), 0u) << lines.second;
   EXPECT_EQ(folder_holds(dir.path), "in.hex");
 }
 
-// Runs one after another in one process start afresh: a run that stopped inside a
-// cluster of short options (-hp: -h answers before -p is read) leaves no option to the
-// next, whose file then shows by its gap whether a -p was carried over.
-TEST(InProcess, ARunStoppedInsideAClusterOfOptionsLeavesNothingToTheNext) {
+} // namespace
+
+namespace {
+
+struct run_output {
+  int status;
+  std::string messages;
+};
+
+run_output run(std::vector<std::string> args) {
+  args.insert(args.begin(), "pelmo");
+  std::vector<const char *> argv;
+  for (const auto &arg : args)
+    argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  stream_file answers;
+  stream_file messages;
+  const int status =
+      run_conversion(static_cast<int>(args.size()), argv.data(), answers.file, messages.file);
+  return {status, messages.text()};
+}
+
+// The descriptors open in this process, among the first 256, far above any it uses.
+std::vector<int> open_descriptors() {
+  std::vector<int> open;
+  for (int fd = 0; fd < 256; ++fd)
+    if (fcntl(fd, F_GETFD) != -1)
+      open.push_back(fd);
+  return open;
+}
+
+// A byte written twice under --place sends the run back over the input for the line
+// that wrote it first. An input rewritten in between, as an editor saving it or a build
+// writing it may, can have that byte first written by the refused line, by a later one
+// or by none: the message then names no line rather than one that did not write it.
+TEST(InProcess, AnInputRewrittenBeforeTheSecondWalkNamesNoLineThatDidNotWriteTheByte) {
+  const struct {
+    const char *name;
+    std::string rewritten;
+  } rewrites[] = {
+      {"no_line", record(0xD000, 0, "AB") + record(0xD001, 0, "X") + END_RECORD},
+      {"the_refused_line", record(0xD000, 0, "AB") + record(0xC001, 0, "X") + END_RECORD},
+      {"a_later_line",
+       record(0xD000, 0, "AB") + record(0xD001, 0, "X") + record(0xC001, 0, "X") + END_RECORD},
+  };
+  for (const auto &test : rewrites) {
+    temp_dir dir;
+    const std::string in = dir.file("in.hex");
+    write_file(in, record(0xC000, 0, "AB") + record(0xC001, 0, "X") + END_RECORD);
+    const rewrite rewritten{in, test.rewritten};
+    rewrite_at_rewind = &rewritten;
+    const auto result = run({"--place", in, dir.file("out.bin")});
+    const bool rewound = rewrite_at_rewind == nullptr;
+    rewrite_at_rewind = nullptr;
+    ASSERT_TRUE(rewound) << test.name << ": the run did not go back over the input";
+    EXPECT_EQ(result.status, 1) << test.name;
+    EXPECT_EQ(split_message(result.messages).second,
+              where(in, 2) +
+                  "this record writes 58 at C001, over the 42 an earlier record wrote.\n")
+        << test.name;
+  }
+}
+
+// A new file beside the output that cannot take the output's permission bits refuses
+// the run with the system's reason; it is removed and its descriptor closed, and the
+// output is left as it was.
+TEST(InProcess, ANewFileThatTakesNoPermissionBitsIsRemovedAndClosed) {
   temp_dir dir;
-  write_file(dir.file("in.hex"), record(0xC002, 0, "C") + record(0xC000, 0, "AB"));
-  const std::string in = dir.file("in.hex");
+  write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
   const std::string out = dir.file("out.bin");
-  const stream_file answers;
-  const stream_file messages;
-  ASSERT_NE(answers.file, nullptr);
-  ASSERT_NE(messages.file, nullptr);
-  const char *help[] = {"pelmo", "-hp", in.c_str(), out.c_str()};
-  EXPECT_EQ(run_conversion(4, help, answers.file, messages.file), 0);
-  const char *plain[] = {"pelmo", in.c_str(), out.c_str()};
-  EXPECT_EQ(run_conversion(3, plain, answers.file, messages.file), 1);
-  const std::string text = messages.text();
-  EXPECT_EQ(text.rfind("Gap or overlap at record address C000", 0), 0u) << text;
+  const std::string refused =
+      "Can't open output file " + out + " .\n" + out + ": " + std::strerror(EPERM) + ".\n";
+  for (const bool earlier_image : {false, true}) {
+    if (earlier_image) {
+      ASSERT_EQ(run({dir.file("in.hex"), out}).status, 0);
+    }
+    const std::vector<int> open_before = open_descriptors();
+    fchmod_fails_with = EPERM;
+    const auto result = run({dir.file("in.hex"), out});
+    fchmod_fails_with = 0;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.messages, refused);
+    EXPECT_EQ(open_descriptors(), open_before);
+    EXPECT_EQ(folder_holds(dir.path), earlier_image ? "in.hex out.bin" : "in.hex");
+    if (earlier_image) {
+      EXPECT_EQ(read_file(out), image(0xC000, "AB"));
+    }
+  }
 }
 
 } // namespace

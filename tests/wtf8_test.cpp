@@ -75,4 +75,18 @@ TEST(NameEncoding, BytesThatStartNoSequenceBecomeReplacementCharacters) {
       << "a sequence broken by an ASCII byte";
 }
 
+// F5 to FF lead no sequence, even where three continuation bytes follow that would make
+// a code point below U+10FFFF of the lead's low bits (F8 90 80 80 would be U+10000):
+// each of the four bytes is one U+FFFD.
+TEST(FileNameEncoding, LeadBytesAboveF4StartNoSequence) {
+  const std::u16string four_replacements(4, char16_t(0xFFFD));
+  for (unsigned lead = 0xF5; lead <= 0xFF; ++lead) {
+    const std::string bytes = std::string(1, static_cast<char>(lead)) + "\x90\x80\x80";
+    EXPECT_EQ(utf16_from_wtf8(bytes), four_replacements) << std::hex << lead;
+  }
+  EXPECT_EQ(utf16_from_wtf8("\xF4\x8F\xBF\xBF"),
+            std::u16string({char16_t(0xDBFF), char16_t(0xDFFF)}))
+      << "F4 still leads U+10FFFF";
+}
+
 } // namespace

@@ -2,8 +2,9 @@
 # The bundled example, converted by pelmo, runs on an emulated MSX1 and prints its
 # greeting; the same check given a wrong image reports the failure.
 # Usage: run_example_on_msx.sh PELMO RUN_ON_MSX EXAMPLE_HEX
-# Exits 77 (skipped) where openMSX or C-BIOS is missing, or 1 then if PELMO_REQUIRE_MSX
-# is set. Runs of pelmo go through PELMO_WRAPPER, as in the other end-to-end tests.
+# Exits 77 (skipped) where openMSX or C-BIOS is missing, or 1 then if
+# PELMO_REQUIRE_TOOLS is set. Runs of pelmo go through PELMO_WRAPPER, as in the other
+# end-to-end tests.
 set -uo pipefail
 pelmo=$1 run_on_msx=$2 example=$3
 greeting='Hello from pelmo! Loaded at C000.'
@@ -20,7 +21,10 @@ fi
 status=$?
 if [ "$status" -eq 2 ] && grep -q 'install the Debian package' "$work/err"; then
   cat "$work/err"
-  [ -n "${PELMO_REQUIRE_MSX:-}" ] && exit 1
+  if [ -n "${PELMO_REQUIRE_TOOLS:-}" ]; then
+    echo "FAILED: PELMO_REQUIRE_TOOLS is set, and a tool is missing"
+    exit 1
+  fi
   echo "skipped: the emulated run needs the Debian packages openmsx and cbios"
   exit 77
 fi

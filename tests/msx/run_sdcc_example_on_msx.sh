@@ -5,7 +5,7 @@
 # code fails the check.
 # Usage: run_sdcc_example_on_msx.sh PELMO RUN_ON_MSX EXAMPLE_FOLDER
 # Exits 77 (skipped) where SDCC, openMSX or C-BIOS is missing, or 1 then if
-# PELMO_REQUIRE_MSX is set. Runs of pelmo go through PELMO_WRAPPER.
+# PELMO_REQUIRE_TOOLS is set. Runs of pelmo go through PELMO_WRAPPER.
 set -uo pipefail
 pelmo=$1 run_on_msx=$2 example=$3
 expected='SDCC sum: 246 (12+60+174)'
@@ -14,7 +14,10 @@ trap 'rm -rf "$work"' EXIT
 
 skip() {
   echo "$1"
-  [ -n "${PELMO_REQUIRE_MSX:-}" ] && exit 1
+  if [ -n "${PELMO_REQUIRE_TOOLS:-}" ]; then
+    echo "FAILED: PELMO_REQUIRE_TOOLS is set, and a tool is missing"
+    exit 1
+  fi
   echo "skipped: the SDCC example needs the Debian packages sdcc, openmsx and cbios"
   exit 77
 }

@@ -12,7 +12,7 @@
 # sdcc, 1000_cycle_file_header_fails, 1000_cycle_data_header_fails,
 # 1300_cycle_data_header_fails and 1500_cycle_data_header_loads
 # Exits 77 (skipped) where openMSX, C-BIOS, pasmo (or for sdcc, SDCC) is missing, or 1
-# then if PELMO_REQUIRE_MSX is set. Runs of pelmo go through PELMO_WRAPPER.
+# then if PELMO_REQUIRE_TOOLS is set. Runs of pelmo go through PELMO_WRAPPER.
 set -uo pipefail
 what=$1 pelmo=$2 run_on_msx=$3 examples=$4
 work=$(mktemp -d) || exit 1
@@ -20,7 +20,10 @@ trap 'rm -rf "$work"' EXIT
 
 skip() {
   echo "$1"
-  [ -n "${PELMO_REQUIRE_MSX:-}" ] && exit 1
+  if [ -n "${PELMO_REQUIRE_TOOLS:-}" ]; then
+    echo "FAILED: PELMO_REQUIRE_TOOLS is set, and a tool is missing"
+    exit 1
+  fi
   echo "skipped: the tape runs need the Debian packages openmsx, cbios and pasmo (and sdcc)"
   exit 77
 }

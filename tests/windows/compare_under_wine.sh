@@ -63,12 +63,28 @@ run() {
 # CR LF; in the modes "file" and "pipe" it holds an image written to "-", the same byte
 # for byte.
 compare_as() {
+  local problem
+  problem=$(compare_once "$@") ||
+    # Wine now and then loses what a program wrote to a file while its standard output
+    # was a pipe (seen once in many runs on a loaded machine): a case is failed only when
+    # its second run differs too.
+    problem=$(compare_once "$@") || true
+  cases=$((cases + 1))
+  if [ -n "$problem" ]; then
+    echo "FAILED $2: ${problem#; }"
+    failures=$((failures + 1))
+  else
+    echo "ok $2"
+  fi
+}
+
+# Runs the case once, and prints what differs, failing when anything does.
+compare_once() {
   local mode=$1 name=$2 setup=$3
   shift 3
-  cases=$((cases + 1))
   for side in native windows; do
     rm -rf "$work/$side" && mkdir -p "$work/$side"
-    (cd "$work/$side" && eval "$setup")
+    (cd "$work/$side" && eval "$setup") >&2
   done
   local native_status=0 windows_status=0
   (cd "$work/native" && run "$mode" "$native" "$@") || native_status=$?
@@ -93,12 +109,7 @@ compare_as() {
   for file in $native_files; do
     cmp -s "$work/native/$file" "$work/windows/$file" || problem="$problem; $file differs"
   done
-  if [ -n "$problem" ]; then
-    echo "FAILED $name: ${problem#; }"
-    failures=$((failures + 1))
-  else
-    echo "ok $name (status $native_status)"
-  fi
+  [ -z "$problem" ] || { echo "$problem"; return 1; }
 }
 
 compare() { compare_as text "$@"; }

@@ -1,13 +1,10 @@
-// Runs of the whole conversion in-process, one after another as the fuzzer makes them:
-// a refused --place run leaves nothing in memory for the next, an output open for
-// appending is named as such whatever errno an earlier call left, an input rewritten
-// during the run names no line that did not write the byte, the words are read no
-// further than their count, a run that fails gives back every descriptor it took, the
-// new file beside an output is removed and closed when it cannot take its permission
-// bits, the umask is as the process had it, and a signal that the process handles
-// keeps its handler. This program's own lseek stands in for the C library's while a case
-// asks it to rewrite the input as the run goes back to its start, and its own fchmod
-// while a case asks it to fail.
+// Runs of the whole conversion in-process, one after another as the fuzzer or a program
+// that links the driver makes them: a refused --place run leaves nothing in memory for
+// the next, a run stopped inside a cluster of options leaves no option to it, an output
+// open for appending is named as such whatever errno an earlier call left, a run that
+// fails gives back every descriptor it took, the words are read no further than their
+// count, the umask is as the process had it, and a signal that the process handles
+// keeps its handler.
 #include "conversion.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -16,9 +13,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <dlfcn.h>
+#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
@@ -26,49 +21,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 #include <vector>
-
-namespace {
-
-// While set, the file is given these bytes at the next seek back to a file's start,
-// before the seek.
-struct rewrite {
-  std::string path;
-  std::string bytes;
-};
-const rewrite *rewrite_at_rewind = nullptr;
-
-} // namespace
-
-// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
-extern "C" off_t lseek(int fd, off_t offset, int whence) {
-  static auto *const system_lseek =
-      reinterpret_cast<off_t (*)(int, off_t, int)>(dlsym(RTLD_NEXT, "lseek"));
-  if (!system_lseek)
-    std::abort();
-  if (rewrite_at_rewind && whence == SEEK_SET && offset == 0) {
-    const rewrite *asked = rewrite_at_rewind;
-    rewrite_at_rewind = nullptr;
-    write_file(asked->path, asked->bytes);
-  }
-  return system_lseek(fd, offset, whence);
-}
-
-// While set, fchmod fails with this errno, as on a file system that takes no
-// permission bits.
-int fchmod_fails_with = 0;
-
-// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
-extern "C" int fchmod(int fd, mode_t mode) {
-  static auto *const system_fchmod =
-      reinterpret_cast<int (*)(int, mode_t)>(dlsym(RTLD_NEXT, "fchmod"));
-  if (!system_fchmod)
-    std::abort();
-  if (fchmod_fails_with != 0) {
-    errno = fchmod_fails_with;
-    return -1;
-  }
-  return system_fchmod(fd, mode);
-}
 
 namespace {
 
@@ -90,8 +42,8 @@ run_output run(std::vector<std::string> args) {
   return {status, messages.text()};
 }
 
-// A record refused while its bytes were being placed, for a digit or (under --check) its
-// sum, leaves none of them behind: the next run's holes at those addresses are 00.
+// A record refused while its bytes were being placed, for a digit or its sum, leaves
+// none of them behind: the next run's holes at those addresses are 00.
 TEST(InProcess, ARefusedPlaceRunLeavesNothingForTheNext) {
   const std::string placed = record(0x0010, 0, "\x11\x22\x33\x44");
   const struct {
@@ -100,7 +52,7 @@ TEST(InProcess, ARefusedPlaceRunLeavesNothingForTheNext) {
     std::string input;
   } refusals[] = {
       {"digit", "--place", std::string(placed).replace(16, 1, "G") + END_RECORD},
-      {"sum", "-cp", std::string(placed).replace(17, 2, "00") + END_RECORD},
+      {"sum", "-p", std::string(placed).replace(17, 2, "00") + END_RECORD},
   };
   for (const auto &refusal : refusals) {
     temp_dir dir;
@@ -113,6 +65,26 @@ TEST(InProcess, ARefusedPlaceRunLeavesNothingForTheNext) {
     EXPECT_EQ(read_file(dir.file("out.bin")), image(0, "\xAA" + std::string(31, '\0') + "\xBB"))
         << refusal.name;
   }
+}
+
+// Runs one after another in one process start afresh: a run that stopped inside a
+// cluster of short options (-hp: -h answers before -p is read) leaves no option to the
+// next, whose file then shows by its gap whether a -p was carried over.
+TEST(InProcess, ARunStoppedInsideAClusterOfOptionsLeavesNothingToTheNext) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0xC002, 0, "C") + record(0xC000, 0, "AB"));
+  const std::string in = dir.file("in.hex");
+  const std::string out = dir.file("out.bin");
+  const stream_file answers;
+  const stream_file messages;
+  ASSERT_NE(answers.file, nullptr);
+  ASSERT_NE(messages.file, nullptr);
+  const char *help[] = {"pelmo", "-hp", in.c_str(), out.c_str()};
+  EXPECT_EQ(run_conversion(4, help, answers.file, messages.file), 0);
+  const char *plain[] = {"pelmo", in.c_str(), out.c_str()};
+  EXPECT_EQ(run_conversion(3, plain, answers.file, messages.file), 1);
+  const std::string text = messages.text();
+  EXPECT_EQ(text.rfind("Gap or overlap at record address C000", 0), 0u) << text;
 }
 
 // A standard output open for appending is refused as such, whatever errno an earlier
@@ -202,38 +174,6 @@ TEST(InProcess, ARunThatFailsLeavesNoDescriptorOpen) {
   EXPECT_EQ(read_file(out), "kept");
 }
 
-// A byte written twice under --place sends the run back over the input for the line
-// that wrote it first. An input rewritten in between, as an editor saving it or a build
-// writing it may, can have that byte first written by the refused line, by a later one
-// or by none: the message then names no line rather than one that did not write it.
-TEST(InProcess, AnInputRewrittenBeforeTheSecondWalkNamesNoLineThatDidNotWriteTheByte) {
-  const struct {
-    const char *name;
-    std::string rewritten;
-  } rewrites[] = {
-      {"no_line", record(0xD000, 0, "AB") + record(0xD001, 0, "X") + END_RECORD},
-      {"the_refused_line", record(0xD000, 0, "AB") + record(0xC001, 0, "X") + END_RECORD},
-      {"a_later_line",
-       record(0xD000, 0, "AB") + record(0xD001, 0, "X") + record(0xC001, 0, "X") + END_RECORD},
-  };
-  for (const auto &test : rewrites) {
-    temp_dir dir;
-    const std::string in = dir.file("in.hex");
-    write_file(in, record(0xC000, 0, "AB") + record(0xC001, 0, "X") + END_RECORD);
-    const rewrite rewritten{in, test.rewritten};
-    rewrite_at_rewind = &rewritten;
-    const auto result = run({"--place", in, dir.file("out.bin")});
-    const bool rewound = rewrite_at_rewind == nullptr;
-    rewrite_at_rewind = nullptr;
-    ASSERT_TRUE(rewound) << test.name << ": the run did not go back over the input";
-    EXPECT_EQ(result.status, 1) << test.name;
-    EXPECT_EQ(split_message(result.messages).second,
-              where(in, 2) +
-                  "this record writes 58 at C001, over the 42 an earlier record wrote.\n")
-        << test.name;
-  }
-}
-
 // The words are read up to their count and no further: a caller's vector need not end
 // in a null, and one that ends where the process's memory does converts.
 TEST(InProcess, TheWordsAreReadNoFurtherThanTheirCount) {
@@ -256,33 +196,6 @@ TEST(InProcess, TheWordsAreReadNoFurtherThanTheirCount) {
   munmap(pages, 2 * page);
   EXPECT_EQ(status, 0) << messages.text();
   EXPECT_EQ(read_file(out), image(0xC000, "AB"));
-}
-
-// A new file beside the output that cannot take the output's permission bits refuses
-// the run with the system's reason; it is removed and its descriptor closed, and the
-// output is left as it was.
-TEST(InProcess, ANewFileThatTakesNoPermissionBitsIsRemovedAndClosed) {
-  temp_dir dir;
-  write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
-  const std::string out = dir.file("out.bin");
-  const std::string refused =
-      "Can't open output file " + out + " .\n" + out + ": " + std::strerror(EPERM) + ".\n";
-  for (const bool earlier_image : {false, true}) {
-    if (earlier_image) {
-      ASSERT_EQ(run({dir.file("in.hex"), out}).status, 0);
-    }
-    const std::vector<int> open_before = open_descriptors();
-    fchmod_fails_with = EPERM;
-    const auto result = run({dir.file("in.hex"), out});
-    fchmod_fails_with = 0;
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.messages, refused);
-    EXPECT_EQ(open_descriptors(), open_before);
-    EXPECT_EQ(folder_holds(dir.path), earlier_image ? "in.hex out.bin" : "in.hex");
-    if (earlier_image) {
-      EXPECT_EQ(read_file(out), image(0xC000, "AB"));
-    }
-  }
 }
 
 // The umask is read for a new output's bits and given back as it was: a second run in
