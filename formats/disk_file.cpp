@@ -148,8 +148,7 @@ bool is_name_character(char ch) {
 }
 
 bool is_device(const char (&name)[DISK_NAME_SIZE]) {
-  static const char *const devices[] = {"AUX     ", "CON     ", "LST     ", "NUL     ",
-                                        "PRN     "};
+  static const char *const devices[] = {"AUX     ", "CON     ", "LST     ", "NUL     ", "PRN     "};
   for (const char *device : devices)
     if (std::memcmp(name, device, DISK_NAME_SIZE) == 0)
       return true;
@@ -215,8 +214,7 @@ disk_name_fault take_disk_name(const char *text, char (&name)[DISK_NAME_SIZE], c
   return take_characters(text, text + std::strlen(text), name, refused);
 }
 
-disk_name_fault disk_name_from_file(const char *path, char (&name)[DISK_NAME_SIZE],
-                                    char &refused) {
+disk_name_fault disk_name_from_file(const char *path, char (&name)[DISK_NAME_SIZE], char &refused) {
   if (std::strcmp(path, "-") == 0)
     return disk_name_fault::no_file_name;
   const char *base = path;
@@ -298,8 +296,8 @@ bool write_disk(output_file &output, const disk_request &request, const finished
   const std::size_t fat_size = std::size_t{disk.fat_sectors} * SECTOR_SIZE;
   const std::uint64_t used = (root_sector(disk) + ROOT_SECTORS) * SECTOR_SIZE +
                              (clusters_of(text_size) + clusters_of(image_size)) * CLUSTER_SIZE;
-  return write_bytes(output, sector, sizeof sector) &&
-         write_bytes(output, tables.fat, fat_size) && write_bytes(output, tables.fat, fat_size) &&
+  return write_bytes(output, sector, sizeof sector) && write_bytes(output, tables.fat, fat_size) &&
+         write_bytes(output, tables.fat, fat_size) &&
          write_bytes(output, tables.root, sizeof tables.root) &&
          write_bytes(output, reinterpret_cast<const unsigned char *>(text), text_size) &&
          write_zeros(output, cluster_padding(text_size)) && write_load_image(output, image) &&

@@ -47,8 +47,7 @@ enum class disk_name_fault {
 disk_name_fault take_disk_name(const char *text, char (&name)[DISK_NAME_SIZE], char &refused);
 
 // disk_name_from_file takes the output file's base name up to its first '.', cut to 8.
-disk_name_fault disk_name_from_file(const char *path, char (&name)[DISK_NAME_SIZE],
-                                    char &refused);
+disk_name_fault disk_name_from_file(const char *path, char (&name)[DISK_NAME_SIZE], char &refused);
 
 // disk_file_size is the image's size: 737,280 or 368,640 bytes.
 std::uint64_t disk_file_size(disk_kind kind);
