@@ -32,7 +32,8 @@ outcome failed(file_failure status, int error = 0) {
 }
 
 // One walk over the input in the mode given, with the checksum test unless --no-check
-// turns it off.
+// turns it off. --no-check also takes data that begin with a load image's header as
+// they are: each mode is told so as it is made.
 template <typename Mode>
 bool walk_input(const command_line &line, char *line_buffer, Mode &mode, outcome &result) {
   if (line.no_check)
@@ -69,7 +70,8 @@ void write_whole_image(const command_line &line, const finished_image &image, ou
 // loop would lose the registers that keep a record's fields.
 [[gnu::noinline]] outcome convert_streamed(const command_line &line, char *line_buffer) {
   outcome result;
-  streamed_run run{output_stream, output_of(line), {line.exec_given, line.exec_address}};
+  streamed_run run{
+      output_stream, output_of(line), {line.exec_given, line.exec_address}, !line.no_check};
   walk_input(line, line_buffer, run, result);
   close_input(input_stream);
   if (has_failed(result))
@@ -96,7 +98,7 @@ std::size_t first_writer_line(char *line_buffer, std::uint32_t address, std::siz
 outcome convert_placed(const command_line &line, char *line_buffer) {
   outcome result;
   clear_placed_memory(placed_bytes);
-  placed_run run{placed_bytes, line.exec_given, line.exec_address, 0, {}};
+  placed_run run{placed_bytes, line.exec_given, line.exec_address, 0, {}, !line.no_check};
   if (walk_input(line, line_buffer, run, result))
     write_whole_image(line, run.image, result);
   if (result.image.status == image_failure::written_twice)
@@ -111,7 +113,7 @@ outcome convert_placed(const command_line &line, char *line_buffer) {
 // under --place.
 outcome convert_collected(const command_line &line, char *line_buffer) {
   outcome result;
-  collected_run run{collected_memory, {line.exec_given, line.exec_address}, 0, {}};
+  collected_run run{collected_memory, {line.exec_given, line.exec_address}, 0, {}, !line.no_check};
   if (walk_input(line, line_buffer, run, result))
     write_whole_image(line, run.image, result);
   close_input(input_stream);
@@ -129,7 +131,7 @@ outcome convert_rom(const command_line &line, char *line_buffer) {
     return result;
   }
   const rom_request &request = line.image.rom;
-  rom_run run{*memory, request, 0, {}};
+  rom_run run{*memory, request, 0, {}, !line.no_check};
   if (walk_input(line, line_buffer, run, result))
     write_whole_image(line, run.image, result);
   std::free(memory);

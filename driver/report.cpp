@@ -174,7 +174,8 @@ reason output_reason(const file_refusal &refused) {
                          "input, named in the wrong place");
   case file_failure::output_not_own:
     return where_and_why(0, "%s",
-                         "exists and holds neither a load image nor a tape; --force replaces it");
+                         "exists and holds something other than a load image, a tape or a ROM "
+                         "as pelmo writes them; --force replaces it");
   case file_failure::output_appending:
     return where_and_why(0, "%s",
                          "the output is open for appending, as a shell's >> opens it, and the "
@@ -259,6 +260,28 @@ reason input_reason(const input_refusal &refused, std::size_t line) {
   return where_and_why(line, "%s", "");
 }
 
+// Why the data may not begin with a load image's header: for a load image or a tape,
+// pelmo writes one of its own; a ROM is no load image at all. The header lies in the
+// first bytes, which no one line holds in every mode.
+reason header_reason(const header_refusal &header, bool rom) {
+  if (rom)
+    return where_and_why(0,
+                         "the ROM begins at %04X with FE and the start, end and execution "
+                         "addresses %04X, %04X and %04X, a load image's header: the start-up "
+                         "code writes one for BLOAD, which loads no cartridge; drop the start-up "
+                         "code's header, or take the bytes as they are with --no-check",
+                         unsigned{header.at}, unsigned{header.start}, unsigned{header.end},
+                         unsigned{header.exec});
+  return where_and_why(0,
+                       "the data begin at %04X with FE and the start, end and execution "
+                       "addresses %04X, %04X and %04X, a load image's header: the start-up code "
+                       "writes a header of its own where pelmo writes one; drop the start-up "
+                       "code's header, or take the bytes as they are with objcopy -I ihex -O "
+                       "binary",
+                       unsigned{header.at}, unsigned{header.start}, unsigned{header.end},
+                       unsigned{header.exec});
+}
+
 // Why the records make no image, for the line of the record refused; rom tells a
 // cartridge's ROM, mapped a MegaROM.
 reason image_reason(const image_refusal &refused, std::size_t line, bool rom, bool mapped) {
@@ -277,6 +300,8 @@ reason image_reason(const image_refusal &refused, std::size_t line, bool rom, bo
             : "a load image ends");
   case image_failure::written_twice:
     return written_twice_reason(line, refused.placement, mapped);
+  case image_failure::header_in_data:
+    return header_reason(refused.header, rom);
   case image_failure::no_data:
   case image_failure::none:
     break;
@@ -334,6 +359,8 @@ void put_image_first_line(const image_refusal &refused, std::FILE *messages) {
   switch (refused.status) {
   case image_failure::no_data:
     return put_message(messages, "This file holds no data.\n");
+  case image_failure::header_in_data:
+    return put_message(messages, "The data begin with a load image's header.\n");
   case image_failure::gap:
     std::snprintf(text, sizeof text,
                   "Gap or overlap at record address %04X (expected %04X); --place puts each "
@@ -366,16 +393,19 @@ void put_marker_failure(const outcome &result, const command_line &line, std::FI
 }
 
 // Why a record's bytes lie where no cartridge is read: above its window, where SDCC
-// puts RAM data, or below it.
+// puts RAM data, or its start-up code when it is linked after the C file (pelmo cannot
+// tell code from data, so both are named), or below it.
 reason outside_reason(std::size_t line, const cartridge_refusal &refused, bool mapped) {
   const auto first = refused.first;
   const auto last = refused.last;
   if ((refused.address & 0xFFFF) > refused.high)
     return where_and_why(line,
                          "the record's bytes, with the base added, run from %04" PRIX64
-                         " to %04" PRIX64 "; a cartridge holds no RAM data, such as SDCC's "
-                         "variables at C000 (--data-loc 0xC000): initialised data belong in its "
-                         "initializer area, which the start-up code copies to RAM",
+                         " to %04" PRIX64 "; either SDCC's variables are linked there "
+                         "(--data-loc 0xC000), and a cartridge holds no RAM data, or SDCC linked "
+                         "its _GSINIT/_GSFINAL code after _DATA, as it does when the C file comes "
+                         "before the start-up code: linking the start-up code's .rel first moves "
+                         "that code into the ROM",
                          first, last);
   if (mapped)
     return where_and_why(line,

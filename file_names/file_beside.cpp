@@ -114,7 +114,31 @@ extern "C" void remove_and_end(int signal) {
   std::raise(signal);
 }
 
+// Once a process. The C library turns a console's Ctrl-C into SIGINT and its Ctrl-Break
+// into SIGBREAK; the console's control handler covers those and its closing too.
+void install_handlers() {
+  static bool installed = false;
+  if (installed)
+    return;
+  installed = true;
+  std::signal(SIGINT, remove_and_end);
+  std::signal(SIGTERM, remove_and_end);
+  std::signal(SIGBREAK, remove_and_end);
+  SetConsoleCtrlHandler(remove_on_console_event, TRUE);
+}
+
 } // namespace
+
+// remove_on_console_event runs on a thread of its own while the run goes on, and the
+// system ends the process once the handlers have answered; a rename the run makes
+// meanwhile fails, the file being gone, or has put it in place before, when there is no
+// file left to remove.
+BOOL WINAPI remove_on_console_event(DWORD event) {
+  if (new_file_made &&
+      (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT))
+    DeleteFileW(wide_new_name);
+  return FALSE;
+}
 
 const char *follow_links(const char *name) {
   if (std::strlen(name) >= FINAL_NAME_SIZE) {
@@ -133,8 +157,7 @@ unsigned new_file_mode() {
 // its attributes readable, so that the same-file tests can look it up.
 int make_file_beside(unsigned) {
   name_new_file();
-  std::signal(SIGINT, remove_and_end);
-  std::signal(SIGTERM, remove_and_end);
+  install_handlers();
   using seed_bits = unsigned long long;
   // Never 0, which the shifts would keep at 0.
   seed_bits seed = (GetTickCount64() ^ (seed_bits{GetCurrentProcessId()} << 32)) | 1;
@@ -193,10 +216,17 @@ extern "C" void remove_and_end(int signal) {
   std::raise(signal);
 }
 
-const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+// The signals whose default action ends the process and that a user, a shell, a limit
+// or a job controller sends. The handlers are put in place only where a new file is
+// made, so an output that is a pipe, written to after its reader has gone, is ended by
+// SIGPIPE as any program is.
+const int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGALRM, SIGUSR1,
+                              SIGUSR2, SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF, SIGPIPE};
 
-// Once a process. A signal ignored when the program started (nohup's SIGHUP) stays
-// ignored.
+// Once a process, with signals held. Only a signal that has its default action gets the
+// handler: one ignored when the program started (nohup's SIGHUP) stays ignored, and one
+// that another handles keeps its handler. A signal that came while the handler was
+// briefly in place waits, and is then ignored or handled as before.
 void install_handlers() {
   static bool installed = false;
   if (installed)
@@ -208,7 +238,9 @@ void install_handlers() {
   sigfillset(&action.sa_mask);
   for (const int signal : ENDING_SIGNALS) {
     struct sigaction earlier {};
-    if (sigaction(signal, &action, &earlier) == 0 && earlier.sa_handler == SIG_IGN)
+    if (sigaction(signal, &action, &earlier) != 0)
+      continue;
+    if ((earlier.sa_flags & SA_SIGINFO) || earlier.sa_handler != SIG_DFL)
       sigaction(signal, &earlier, nullptr);
   }
 }
@@ -269,9 +301,9 @@ unsigned new_file_mode() {
 
 int make_file_beside(unsigned mode) {
   name_new_file();
-  install_handlers();
   sigset_t earlier;
   hold_signals(earlier);
+  install_handlers();
   const int fd = ::mkstemp(new_name);
   int error = errno;
   new_file_made = fd >= 0;

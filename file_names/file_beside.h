@@ -15,9 +15,20 @@ constexpr std::size_t FINAL_NAME_SIZE = 4096;
 const char *follow_links(const char *name);
 
 // Makes the new file beside the name follow_links gave last, with the permission bits
-// mode, and has SIGINT, SIGTERM, SIGHUP and SIGXFSZ remove it. Its descriptor, or -1 with
+// mode, and has the signals that end a run remove it first: on POSIX systems SIGHUP,
+// SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGXFSZ, SIGXCPU, SIGVTALRM,
+// SIGPROF and SIGPIPE, each that has its default action; on Windows SIGINT, SIGTERM,
+// SIGBREAK and the console's Ctrl-C, Ctrl-Break and closing. Its descriptor, or -1 with
 // errno set when no file can be made in that folder.
 int make_file_beside(unsigned mode);
+
+#if defined(_WIN32)
+// remove_on_console_event is the console's control handler that make_file_beside
+// registers: on CTRL_C_EVENT, CTRL_BREAK_EVENT and CTRL_CLOSE_EVENT it removes the new
+// file, and it answers 0, so that the next handler, at last the system's, ends the
+// process. A BOOL WINAPI function of a DWORD, declared without <windows.h>.
+int __stdcall remove_on_console_event(unsigned long event);
+#endif
 
 // The permission bits a file made now gets: 0666 less the process's umask.
 unsigned new_file_mode();

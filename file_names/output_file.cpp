@@ -96,22 +96,47 @@ bool open_where_it_is(output_file &output, const char *path, file_refusal &refus
   return refuse(refused, unfit);
 }
 
-// The first bytes of a plain file, opened for writing too (but not truncated), as the
+// The size of the file open on fd; false, with errno set, when the system cannot tell.
+bool size_of_file(int fd, std::uint64_t &size) {
+#if defined(_WIN32)
+  struct _stat64 info {};
+  const bool known = ::_fstat64(fd, &info) == 0;
+#else
+  struct stat info {};
+  const bool known = ::fstat(fd, &info) == 0;
+#endif
+  size = known ? static_cast<std::uint64_t>(info.st_size) : 0;
+  return known;
+}
+
+// The 2 bytes at offset, where the file of size bytes reaches them; they stay 0 where it
+// does not, or where they cannot be read, which only refuses the file.
+void read_pair(int fd, std::uint64_t size, long offset, unsigned char (&bytes)[2]) {
+  if (size < static_cast<std::uint64_t>(offset) + sizeof bytes)
+    return;
+  if (::lseek(fd, offset, SEEK_SET) != offset ||
+      static_cast<long>(::read(fd, bytes, sizeof bytes)) != static_cast<long>(sizeof bytes))
+    bytes[0] = bytes[1] = 0;
+}
+
+// The head of the plain file at path, opened for writing too (but not truncated), as the
 // run must be able to write it. Without a look at its bytes, it is opened for writing
-// alone. False, with errno set, when it cannot be opened so.
+// alone. False, with errno set, when it cannot be opened so, or its size or first bytes
+// cannot be read.
 bool read_head(const char *path, bool look, file_head &head) {
   const int fd = open_file(path, look ? O_RDWR : O_WRONLY, 0);
   if (fd < 0)
     return false;
-  const long got = look ? static_cast<long>(::read(fd, head.first, sizeof head.first)) : 0;
-  head.first_size = got > 0 ? static_cast<std::size_t>(got) : 0;
-  head.reaches_4000 = got == static_cast<long>(sizeof head.first) &&
-                      ::lseek(fd, 0x4000, SEEK_SET) == 0x4000 &&
-                      ::read(fd, head.at_4000, sizeof head.at_4000) == sizeof head.at_4000;
+  const bool read =
+      !look || (size_of_file(fd, head.size) && ::read(fd, head.first, sizeof head.first) >= 0);
+  if (read && look) {
+    read_pair(fd, head.size, 0x4000, head.at_4000);
+    read_pair(fd, head.size, 0x8000, head.at_8000);
+  }
   const int error = errno;
   ::close(fd);
   errno = error;
-  return got >= 0;
+  return read;
 }
 
 // Whether the existing plain file at path may be replaced by this run's image: one that
@@ -120,7 +145,7 @@ bool may_replace(const char *path, const output_request &request, file_refusal &
   file_head head;
   if (!read_head(path, !request.force, head))
     return refuse(refused, file_failure::output_open, errno);
-  if (request.force || head.first_size == 0)
+  if (request.force || head.size == 0)
     return true;
   // An Intel HEX file in the output's place is more likely an input given in the wrong
   // place than an image to replace.

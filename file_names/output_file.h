@@ -26,17 +26,27 @@ struct output_file {
   unsigned char data[OUTPUT_BUFFER_SIZE];
 };
 
-// The first bytes of a file that exists, for the test of whether pelmo wrote it: up to
-// 12 from its start, and the 2 at 4000h, where a cartridge ROM that starts at 0000h has
-// its header.
+// What the test of whether pelmo wrote a file that exists reads of it, without reading
+// it whole: its size, up to 44 bytes from its start (a WAV's header, the longest of
+// pelmo's), and the 2 at 4000h and at 8000h, where a cartridge ROM may have its header.
+// The bytes the file does not reach are 0.
+constexpr std::size_t FILE_HEAD_SIZE = 44;
 struct file_head {
-  unsigned char first[12] = {};
-  std::size_t first_size = 0; // 0: the file is empty
+  std::uint64_t size = 0; // 0: the file is empty
+  unsigned char first[FILE_HEAD_SIZE] = {};
   unsigned char at_4000[2] = {};
-  bool reaches_4000 = false;
+  unsigned char at_8000[2] = {};
 };
 
-// Whether a file that begins so holds an image as pelmo writes one.
+// The number that count bytes (at most 8) hold, low byte first.
+inline std::uint64_t little_endian(const unsigned char *bytes, std::size_t count) {
+  std::uint64_t value = 0;
+  for (std::size_t k = count; k > 0; --k)
+    value = value << 8 | bytes[k - 1];
+  return value;
+}
+
+// Whether the file that head was read from holds an image as pelmo writes one.
 using own_file_test = bool (*)(const file_head &head);
 
 // The output as the command line names it, and which existing file may be replaced: an

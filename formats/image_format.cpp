@@ -96,13 +96,5 @@ bool write_image(output_file &output, const image_request &request, const finish
 }
 
 bool holds_own_image(const file_head &head) {
-  const unsigned char *first = head.first;
-  const std::size_t size = head.first_size;
-  const bool rom = (size >= 2 && first[0] == 'A' && first[1] == 'B') ||
-                   (head.reaches_4000 && head.at_4000[0] == 'A' && head.at_4000[1] == 'B');
-  return (size >= 1 && first[0] == LOAD_IMAGE_TYPE) ||
-         (size >= BLOCK_MARKER_SIZE && std::memcmp(first, BLOCK_MARKER, BLOCK_MARKER_SIZE) == 0) ||
-         (size >= 12 && std::memcmp(first, "RIFF", 4) == 0 &&
-          std::memcmp(first + 8, "WAVE", 4) == 0) ||
-         rom;
+  return holds_load_image(head) || holds_cas(head) || holds_wav(head) || holds_rom(head);
 }

@@ -39,7 +39,7 @@ bool check_image(const image_request &request, const finished_image &image,
 // Writes the image in the asked format through output; false once a write has failed.
 bool write_image(output_file &output, const image_request &request, const finished_image &image);
 
-// Whether an existing file that begins so holds what pelmo writes, which a run may
-// replace: a load image (FE), a .cas (the block marker at its start), a WAV (RIFF, then
-// WAVE at offset 8), a cartridge ROM (AB at its start, or at 4000h).
+// Whether an existing file holds what pelmo writes, which a run may replace: a load
+// image, a .cas, a WAV or a cartridge ROM, each as its own test knows it by its layout
+// and size.
 bool holds_own_image(const file_head &head);

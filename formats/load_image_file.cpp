@@ -25,6 +25,13 @@ bool write_load_image(output_file &output, const finished_image &image) {
          write_bytes(output, image.data, image.size);
 }
 
+bool holds_load_image(const file_head &head) {
+  const std::uint64_t start = little_endian(head.first + 1, 2);
+  const std::uint64_t end = little_endian(head.first + END_ADDRESS_OFFSET, 2);
+  return head.first[0] == LOAD_IMAGE_TYPE && end >= start &&
+         head.size == HEADER_SIZE + (end - start + 1);
+}
+
 patch_result patch_end_address(output_file &output, std::uint16_t end_address) {
   if (!flush_output(output))
     return patch_result::write_failed;

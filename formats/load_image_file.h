@@ -20,6 +20,10 @@ bool write_header(output_file &output, std::uint16_t start_address, std::uint16_
 // The whole file of an image held in memory; false once a write has failed.
 bool write_load_image(output_file &output, const finished_image &image);
 
+// Whether the file holds a load image as pelmo writes it: the type byte FE, then a start
+// and an end address, end not below start, and as many data bytes as they span.
+bool holds_load_image(const file_head &head);
+
 enum class patch_result { done, write_failed, seek_failed };
 
 // For an image written as it was read, its header first: writes the end address over

@@ -88,6 +88,11 @@ unsigned word_at(const unsigned char *bytes) {
   return bytes[0] | unsigned{bytes[1]} << 8;
 }
 
+// Whether bytes begin with the cartridge header's ID.
+bool is_id(const unsigned char *bytes) {
+  return bytes[0] == ID[0] && bytes[1] == ID[1];
+}
+
 bool refuse_header(format_refusal &refused, std::uint16_t at, header_field field, unsigned value) {
   refused.status = format_failure::wrong_header;
   refused.cartridge.at[0] = at;
@@ -160,7 +165,7 @@ cartridge_header find_header(const rom_request &request, const finished_image &i
   const unsigned count = header_places(request, image, places);
   for (unsigned k = 0; k < count && !header.found; ++k) {
     const unsigned char *bytes = image.data + (places[k] - image.start);
-    if (bytes[0] != ID[0] || bytes[1] != ID[1])
+    if (!is_id(bytes))
       continue;
     header.found = true;
     header.at = places[k];
@@ -195,6 +200,14 @@ bool check_rom(const rom_request &request, const finished_image &image, format_r
   if (text != 0 && (text < PAGE_2 || text > CARTRIDGE_END))
     return refuse_header(refused, header.at, header_field::text, text);
   return true;
+}
+
+bool holds_rom(const file_head &head) {
+  // A multiple of 8 KiB that holds an ID is 8 KiB at least.
+  const std::uint64_t size = head.size;
+  const bool from_0000 = size == 48 * KIB || size == 64 * KIB;
+  return size % (8 * KIB) == 0 &&
+         (is_id(head.first) || is_id(head.at_4000) || (from_0000 && is_id(head.at_8000)));
 }
 
 bool write_rom(output_file &output, const finished_image &image) {

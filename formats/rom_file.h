@@ -91,5 +91,10 @@ struct rom_summary {
 // filled in.
 bool check_rom(const rom_request &request, const finished_image &image, format_refusal &refused);
 
+// Whether the file holds a ROM as pelmo writes it: a size that is a multiple of 8 KiB,
+// with the header's ID, AB, at offset 0 or 4000h, or at 8000h in a ROM of 48 or 64 KiB,
+// which starts at 0000.
+bool holds_rom(const file_head &head);
+
 // The whole ROM; false once a write has failed.
 bool write_rom(output_file &output, const finished_image &image);

@@ -69,11 +69,10 @@ void put_u32(unsigned char *to, std::uint64_t value) {
   put_u16(to + 2, static_cast<unsigned>(value >> 16 & 0xFFFF));
 }
 
-bool put_wav_header(output_file &output, std::size_t size, unsigned baud) {
-  unsigned char header[WAV_HEADER_SIZE];
-  const std::uint64_t data_size = data_chunk_size(size, baud);
+// The header of a WAV whose data chunk holds data_size samples.
+void make_wav_header(unsigned char (&header)[WAV_HEADER_SIZE], std::uint64_t data_size) {
   put_tag(header, "RIFF");
-  put_u32(header + 4, wav_file_size(size, baud) - 8);
+  put_u32(header + 4, WAV_HEADER_SIZE - 8 + data_size);
   put_tag(header + 8, "WAVE");
   put_tag(header + 12, "fmt ");
   put_u32(header + 16, 16);              // the format chunk's size
@@ -85,6 +84,11 @@ bool put_wav_header(output_file &output, std::size_t size, unsigned baud) {
   put_u16(header + 34, 8);               // bits a sample
   put_tag(header + 36, "data");
   put_u32(header + 40, data_size);
+}
+
+bool put_wav_header(output_file &output, std::size_t size, unsigned baud) {
+  unsigned char header[WAV_HEADER_SIZE];
+  make_wav_header(header, data_chunk_size(size, baud));
   return write_bytes(output, header, sizeof header);
 }
 
@@ -131,6 +135,17 @@ std::uint64_t wav_file_size(std::size_t size, unsigned baud) {
 
 double wav_seconds(std::size_t size, unsigned baud) {
   return static_cast<double>(data_chunk_size(size, baud)) / WAV_SAMPLE_RATE;
+}
+
+static_assert(WAV_HEADER_SIZE <= FILE_HEAD_SIZE, "the head read of a file holds a WAV's header");
+
+bool holds_wav(const file_head &head) {
+  // Sizes that the header's 32-bit fields cannot hold are no WAV's.
+  if (head.size < WAV_HEADER_SIZE || head.size - 8 > 0xFFFFFFFF)
+    return false;
+  unsigned char header[WAV_HEADER_SIZE];
+  make_wav_header(header, head.size - WAV_HEADER_SIZE);
+  return std::memcmp(head.first, header, sizeof header) == 0;
 }
 
 bool write_wav(output_file &output, const char (&name)[TAPE_NAME_SIZE], const finished_image &image,

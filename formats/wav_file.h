@@ -38,6 +38,11 @@ std::uint64_t wav_file_size(std::size_t size, unsigned baud);
 // How long the WAV plays, in seconds.
 double wav_seconds(std::size_t size, unsigned baud);
 
+// Whether the file holds a WAV as pelmo writes it: its header, of PCM, mono, 8-bit
+// samples at WAV_SAMPLE_RATE, its RIFF size the file's less 8 and its data chunk's the
+// RIFF size less 36.
+bool holds_wav(const file_head &head);
+
 // Writes the binary file of the image, named name, at baud (1200 or 2400); false once a
 // write has failed.
 bool write_wav(output_file &output, const char (&name)[TAPE_NAME_SIZE], const finished_image &image,

@@ -1,6 +1,7 @@
 // The conversion's model: the lines under the text rules, each line's faults in the
-// order the program looks for them, then each mode's image built byte by byte, and the
-// .cas file's blocks around the load image.
+// order the program looks for them, then each mode's image built byte by byte and
+// refused where its data begin with a load image's header, and the .cas file's blocks
+// around the load image.
 #include "conversion_model.h"
 
 #include "fuzz_support.h"
@@ -448,6 +449,31 @@ unsigned word_at(const std::string &bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
 }
 
+// Checked, data that begin with a load image's header are refused: FE, then a start
+// word that names the address right after it, and start <= exec <= end <= the image's
+// end. The image given is the load image of the same data.
+expected_run without_header_inside(expected_run image, bool checked) {
+  if (!checked || image.status != 0)
+    return image;
+  const std::string &bytes = *image.output;
+  if (bytes.size() < 14 || bytes[7] != '\xFE')
+    return image;
+  const unsigned at = word_at(bytes, 1);
+  const unsigned highest = word_at(bytes, 3);
+  const unsigned start = word_at(bytes, 8);
+  const unsigned end = word_at(bytes, 10);
+  const unsigned exec = word_at(bytes, 12);
+  if (start != at + 7 || exec < start || end < exec || end > highest)
+    return image;
+  return refused({"The data begin with a load image's header.\n", 0,
+                  printed("the data begin at %04X with FE and the start, end and execution "
+                          "addresses %04X, %04X and %04X, a load image's header: the start-up "
+                          "code writes a header of its own where pelmo writes one; drop the "
+                          "start-up code's header, or take the bytes as they are with objcopy -I "
+                          "ihex -O binary",
+                          at, start, end, exec)});
+}
+
 // A .cas whose data block (the address words, then the data) would hold the block
 // marker from offset at on, which a reader takes for a block's beginning.
 expected_run block_marker_refusal(const std::string &block, std::size_t at) {
@@ -478,7 +504,8 @@ std::string expected_message(const expected_run &run, const std::string &in) {
 
 expected_images model_load_images(const std::uint8_t *data, std::size_t size, bool checked) {
   const model_records read = read_records(data, size, checked);
-  return {default_image(read), placed_image(read)};
+  return {without_header_inside(default_image(read), checked),
+          without_header_inside(placed_image(read), checked)};
 }
 
 expected_run model_cas(const expected_run &load_image, const std::string &tape_name) {

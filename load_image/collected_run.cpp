@@ -1,6 +1,7 @@
 // The default mode's image collected in memory.
 #include "collected_run.h"
 
+#include "header_in_data.h"
 #include "hex_digits.h"
 #include "record_walk.h"
 
@@ -46,8 +47,12 @@ bool finish_image(collected_run &run, outcome &result) {
     result.image.status = image_failure::no_data;
     return false;
   }
-  run.image = finished_image{run.memory, run.size, static_cast<std::uint16_t>(addresses.start),
-                             end_address(addresses), addresses.exec};
+  const std::uint16_t end = end_address(addresses);
+  if (run.check_header &&
+      begins_with_header(result.image, run.memory, run.size, addresses.start, end))
+    return false;
+  run.image = finished_image{run.memory, run.size, static_cast<std::uint16_t>(addresses.start), end,
+                             addresses.exec};
   result.summary = image_summary{run.image.start, run.image.end, run.image.exec, run.image.size};
   return true;
 }

@@ -15,12 +15,14 @@
 constexpr std::size_t COLLECTED_DATA_LIMIT = ADDRESS_LIMIT;
 
 // The run: memory holds COLLECTED_DATA_LIMIT bytes, the data from the start address on;
-// `image` is what it made, once the data is complete.
+// `image` is what it made, once the data is complete. check_header is false under
+// --no-check, which takes data that begin with a load image's header as they are.
 struct collected_run {
   unsigned char *memory;
   addresses_in_order addresses;
   std::size_t size = 0;
   finished_image image;
+  bool check_header = true;
 };
 
 // An extended address record's base goes to the records after it.
@@ -34,4 +36,5 @@ bool take_first_record(collected_run &run, record_fields fields, const char *dat
 // below FFFF) are checked, in that order, as the streamed image checks them.
 bool take_record(collected_run &run, record_fields fields, const char *data, outcome &result);
 
+// The image, unless it holds no data or they begin with a load image's header.
 bool finish_image(collected_run &run, outcome &result);

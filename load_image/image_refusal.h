@@ -1,5 +1,6 @@
 // Why the records make no image: a record elsewhere than where the bytes before it end,
-// a byte beyond FFFF or over another of a different value, no byte at all.
+// a byte beyond FFFF or over another of a different value, no byte at all, data that
+// begin with a load image's own header.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,8 @@ enum class image_failure {
   gap,           // default mode: a record elsewhere than where the bytes before it end
   beyond_ffff,   // a byte above FFFF (a ROM under --mapper has none)
   written_twice, // --place, a ROM: a byte over an earlier one of another value
-  no_data        // no record wrote a byte
+  no_data,       // no record wrote a byte
+  header_in_data // the data begin with a load image's header (see header_in_data.h)
 };
 
 // gap: the record's address and where the bytes before it end.
@@ -35,8 +37,18 @@ struct placement_refusal {
   bool based = true; // beyond_ffff: whether a base was added to the record's address
 };
 
+// header_in_data: the address of the data's first byte, where the header lies, and the
+// header's start, end and execution addresses.
+struct header_refusal {
+  std::uint16_t at = 0;
+  std::uint16_t start = 0;
+  std::uint16_t end = 0;
+  std::uint16_t exec = 0;
+};
+
 struct image_refusal {
   image_failure status = image_failure::none;
   gap_refusal gap;             // gap
   placement_refusal placement; // beyond_ffff, written_twice
+  header_refusal header;       // header_in_data
 };

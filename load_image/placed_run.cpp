@@ -2,6 +2,7 @@
 // bytes placed, and the bytes beyond FFFF refused.
 #include "placed_run.h"
 
+#include "header_in_data.h"
 #include "hex_digits.h"
 
 #include <algorithm>
@@ -76,6 +77,9 @@ bool finish_image(placed_run &run, outcome &result) {
   image.start = placed.lowest;
   image.end = placed.highest;
   image.exec = run.exec_given ? run.exec_address : placed.lowest;
+  if (run.check_header &&
+      begins_with_header(result.image, image.data, image.size, image.start, image.end))
+    return false;
   result.summary = image_summary{image.start, image.end, image.exec, image.size};
   result.summary.placed = true;
   result.summary.filler_bytes = image.size - placed_count(placed);

@@ -34,13 +34,16 @@ place_result place_data_bytes(placed_memory &image, std::uint32_t address, const
                               unsigned count, place_refusal &refused,
                               unsigned wanted_sum = ANY_SUM);
 
-// The --place run: `image` is what it made, once the data is complete.
+// The --place run: `image` is what it made, once the data is complete. check_header is
+// false under --no-check, which takes data that begin with a load image's header as
+// they are.
 struct placed_run {
   placed_memory &memory;
   bool exec_given;
   std::uint16_t exec_address;
   std::uint32_t base = 0;
   finished_image image;
+  bool check_header = true;
 };
 
 inline bool take_address_record(placed_run &run, record_fields fields, const char *data,
@@ -72,4 +75,6 @@ inline bool take_first_record(placed_run &run, record_fields fields, const char 
 // The number of bytes placed; the image must hold some.
 std::size_t placed_count(const placed_memory &image);
 
+// The image from the lowest byte placed to the highest, unless it holds no data or they
+// begin with a load image's header (the holes in it 00, as it is written).
 bool finish_image(placed_run &run, outcome &result);

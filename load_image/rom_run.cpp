@@ -2,7 +2,10 @@
 // filled in once the input is read.
 #include "rom_run.h"
 
+#include "header_in_data.h"
 #include "record_walk.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -104,6 +107,13 @@ bool finish_image(rom_run &run, outcome &result) {
   if (run.request.mapper != rom_mapper::none)
     note_segments(rom, run.request, layout.size, summary);
   run.image = {rom.memory + layout.from, layout.size, layout.start, layout.end, 0};
+  // The highest byte written as the CPU reads the ROM from its start; a MegaROM's
+  // segment 0 is read at 4000.
+  const std::uint32_t highest =
+      std::min<std::uint32_t>(layout.start + (rom.highest - layout.from), layout.end);
+  if (run.check_header &&
+      begins_with_header(result.image, run.image.data, run.image.size, layout.start, highest))
+    return false;
   const cartridge_header header = find_header(run.request, run.image);
   summary.init = header.found ? header.word[0] : 0;
   result.summary.start = layout.start;

@@ -24,12 +24,14 @@ struct rom_memory {
   std::uint64_t written[ROM_MEMORY_SIZE / 64];
 };
 
-// The run: `image` is what it made, once the data is complete.
+// The run: `image` is what it made, once the data is complete. check_header is false
+// under --no-check, which takes a ROM that begins with a load image's header as it is.
 struct rom_run {
   rom_memory &memory;
   const rom_request &request;
   std::uint32_t base = 0;
   finished_image image;
+  bool check_header = true;
 };
 
 inline bool take_address_record(rom_run &run, record_fields fields, const char *data,
@@ -45,5 +47,7 @@ inline bool take_first_record(rom_run &run, record_fields fields, const char *da
   return take_record(run, fields, data, result);
 }
 
-// The ROM laid out, its holes filled; the summary for -v filled in.
+// The ROM laid out, its holes filled; the summary for -v filled in. A ROM whose first
+// bytes, where it is read from, are a load image's header is refused: a start-up code
+// for BLOAD wrote them, and BLOAD loads no cartridge.
 bool finish_image(rom_run &run, outcome &result);

@@ -2,6 +2,7 @@
 // moment they are decoded, and one step back at the end to fill in the end address.
 #include "streamed_run.h"
 
+#include "header_in_data.h"
 #include "hex_digits.h"
 #include "load_image_file.h"
 #include "record_walk.h"
@@ -10,9 +11,10 @@
 #include <climits>
 #include <cstring>
 
-bool put_data_bytes(const char *text, output_file &output, unsigned count, unsigned wanted_sum) {
-  if (!reserve(output, count))
-    return false;
+namespace {
+
+// Decodes count bytes after those buffered, where reserving made room for them.
+bool decode_after(const char *text, output_file &output, unsigned count, unsigned wanted_sum) {
   // Reserving may have written the buffer out: the bytes go where it now ends.
   unsigned char *to = output.data + output.filled;
   if (!hex_bytes(text, to, count, wanted_sum))
@@ -21,7 +23,16 @@ bool put_data_bytes(const char *text, output_file &output, unsigned count, unsig
   return true;
 }
 
-namespace {
+// A record writes the buffer out only once the buffer is nearly full, and then the next
+// write is after as many bytes again: a load image is written out once at most before
+// its data end, and then the buffer holds the header and the data's first bytes.
+static_assert(HEADER_SIZE + ADDRESS_LIMIT < 2 * (OUTPUT_BUFFER_SIZE - UCHAR_MAX));
+
+// Writes the buffer out, keeping the data's first bytes.
+[[gnu::noinline]] bool flush_keeping_first_bytes(streamed_run &run) {
+  std::memcpy(run.first_bytes, run.output.data + HEADER_SIZE, sizeof run.first_bytes);
+  return flush_output(run.output);
+}
 
 bool seek_failed(file_refusal &result, int error) {
   result.status = file_failure::seek_error;
@@ -30,6 +41,18 @@ bool seek_failed(file_refusal &result, int error) {
 }
 
 } // namespace
+
+bool put_data_bytes(const char *text, output_file &output, unsigned count, unsigned wanted_sum) {
+  return reserve(output, count) && decode_after(text, output, count, wanted_sum);
+}
+
+// The same steps as reserve's, the buffer written out by the run's own flush.
+bool put_record_bytes(streamed_run &run, const char *text, unsigned count, unsigned wanted_sum) {
+  output_file &output = run.output;
+  const bool room = !output.failed &&
+                    (OUTPUT_BUFFER_SIZE - output.filled >= count || flush_keeping_first_bytes(run));
+  return room && decode_after(text, output, count, wanted_sum);
+}
 
 bool take_first_record(streamed_run &run, record_fields fields, const char *data, outcome &result) {
   unsigned char bytes[UCHAR_MAX]; // a record's count is one byte
@@ -76,6 +99,13 @@ bool finish_image(streamed_run &run, outcome &result) {
     return false;
   }
   const std::uint16_t end = end_address(addresses);
+  const output_file &output = run.output;
+  // Before the end address goes in: that writes the buffer out.
+  const bool buffered = output.flushed == 0;
+  const unsigned char *first = buffered ? output.data + HEADER_SIZE : run.first_bytes;
+  const std::size_t size = buffered ? output.filled - HEADER_SIZE : sizeof run.first_bytes;
+  if (run.check_header && begins_with_header(result.image, first, size, addresses.start, end))
+    return false;
   switch (patch_end_address(run.output, end)) {
   case patch_result::done:
     break;

@@ -4,6 +4,7 @@
 // shown itself to be Intel HEX.
 #pragma once
 
+#include "load_image_file.h"
 #include "outcome.h"
 #include "output_file.h"
 #include "record_line.h"
@@ -18,11 +19,20 @@
 bool put_data_bytes(const char *text, output_file &output, unsigned count,
                     unsigned wanted_sum = ANY_SUM);
 
+// The run. The data's first bytes stay in the output's buffer until it is first written
+// out, and are kept in first_bytes then, for the search for a header inside the data
+// once the data is complete; check_header is false under --no-check.
 struct streamed_run {
   output_file &output;
   output_request request;
   addresses_in_order addresses;
+  bool check_header = true;
+  unsigned char first_bytes[HEADER_SIZE] = {};
 };
+
+// put_data_bytes for a record of the run, which keeps the data's first bytes when it
+// writes the buffer out (once at most).
+bool put_record_bytes(streamed_run &run, const char *text, unsigned count, unsigned wanted_sum);
 
 // An extended address record's base goes to the records after it.
 bool take_address_record(streamed_run &run, record_fields fields, const char *data,
@@ -41,12 +51,13 @@ bool refuse_record(streamed_run &run, const record_fields &fields, const char *d
 [[gnu::always_inline]] inline bool take_record(streamed_run &run, record_fields fields,
                                                const char *data, outcome &result) {
   if (follows_on(run.addresses, fields) &&
-      put_data_bytes(data, run.output, fields.count, fields.wanted_sum)) {
+      put_record_bytes(run, data, fields.count, fields.wanted_sum)) {
     advance(run.addresses, fields.count);
     return true;
   }
   return refuse_record(run, fields, data, result);
 }
 
-// Fills in the end address; the caller then closes the output.
+// Refuses data that begin with a load image's header, then fills in the end address;
+// the caller then closes the output.
 bool finish_image(streamed_run &run, outcome &result);

@@ -14,12 +14,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+using namespace std::string_literals;
 
 const std::string GOOD = image(0x9000, "a good image");
 const std::string SMALL_HEX = record(0xC000, 0, "AB") + END_RECORD;
@@ -63,9 +66,11 @@ std::string appeared(const std::string &folder, const std::string &prefix) {
 }
 
 // pelmo with args started in dir, its standard streams on the null device but messages
-// and answers, where they are descriptors, on those.
+// and answers, where they are descriptors, on those; the signal ignored, where one is
+// given, as nohup or a shell's trap '' leaves it. It writes no core, which SIGQUIT,
+// SIGXCPU and SIGXFSZ would otherwise leave in the folder.
 pid_t start_in(const std::string &dir, const std::vector<std::string> &args, int messages = -1,
-               int answers = -1) {
+               int answers = -1, int ignored = 0) {
   auto words = wrapped_command(PELMO_PATH, args);
   const pid_t pid = fork();
   if (pid != 0)
@@ -78,6 +83,10 @@ pid_t start_in(const std::string &dir, const std::vector<std::string> &args, int
   dup2(null, 0);
   dup2(answers >= 0 ? answers : null, 1);
   dup2(messages >= 0 ? messages : null, 2);
+  const struct rlimit no_core {};
+  setrlimit(RLIMIT_CORE, &no_core);
+  if (ignored != 0)
+    signal(ignored, SIG_IGN);
   if (chdir(dir.c_str()) == 0)
     execvp(argv[0], argv.data());
   _exit(127);
@@ -87,11 +96,11 @@ pid_t start_in(const std::string &dir, const std::vector<std::string> &args, int
 // file beside the output once it has read the first data record, which is written
 // before this returns. The FIFO's writing end, or -1.
 int start_on_a_fifo(const std::string &dir, const std::string &output, pid_t &pid,
-                    int messages = -1) {
+                    int messages = -1, int ignored = 0) {
   pid = -1;
   if (mkfifo((dir + "/in.hex").c_str(), 0600) != 0)
     return -1;
-  pid = start_in(dir, {"in.hex", output}, messages);
+  pid = start_in(dir, {"in.hex", output}, messages, -1, ignored);
   const int feed = open((dir + "/in.hex").c_str(), O_WRONLY);
   const std::string first = record(0xC000, 0, "AB");
   if (feed >= 0 && write(feed, first.data(), first.size()) != static_cast<ssize_t>(first.size())) {
@@ -105,6 +114,7 @@ struct signal_case {
   const char *name;
   bool earlier_image;
   std::string output;
+  int signal = SIGTERM;
 };
 
 void PrintTo(const signal_case &test, std::ostream *out) {
@@ -114,9 +124,10 @@ void PrintTo(const signal_case &test, std::ostream *out) {
 class Signal : public ::testing::TestWithParam<signal_case> {};
 
 // The run has read its first data record, so it has made its new file, and waits for
-// more input: SIGTERM then ends it, and the new file goes with it. The new file is in
+// more input: the signal then ends it, and the new file goes with it. The new file is in
 // the output's folder, named "." and the output's base name, its first 96 bytes when it
-// is longer, "." and six letters.
+// is longer, "." and six letters. Each signal whose default action ends the process and
+// that a user, a shell, a limit or a job controller sends ends the run by that signal.
 TEST_P(Signal, EndingTheRunRemovesTheNewFile) {
   const auto &test = GetParam();
   temp_dir dir;
@@ -138,14 +149,14 @@ TEST_P(Signal, EndingTheRunRemovesTheNewFile) {
   ASSERT_GE(feed, 0);
   const std::string prefix = "." + base.substr(0, 96) + ".";
   const std::string made = appeared(folder, prefix);
-  kill(pid, SIGTERM);
+  kill(pid, test.signal);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   close(feed);
   ASSERT_NE(made, "") << "the run made no new file " << prefix
                       << "XXXXXX: " << folder_holds(folder);
   EXPECT_EQ(made.size(), prefix.size() + 6) << made;
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == test.signal) << "status " << status;
   EXPECT_EQ(folder_holds(folder), left);
   if (test.earlier_image) {
     EXPECT_EQ(read_file(dir.file(test.output)), GOOD);
@@ -157,7 +168,18 @@ INSTANTIATE_TEST_SUITE_P(OutputInPlace, Signal,
                                            signal_case{"without_an_output", false, "out.bin"},
                                            signal_case{"in_a_folder", true, "sub/out.bin"},
                                            signal_case{"with_a_long_base_name", false,
-                                                       std::string(200, 'n') + ".bin"}),
+                                                       std::string(200, 'n') + ".bin"},
+                                           signal_case{"by_SIGHUP", true, "out.bin", SIGHUP},
+                                           signal_case{"by_SIGINT", true, "out.bin", SIGINT},
+                                           signal_case{"by_SIGQUIT", true, "out.bin", SIGQUIT},
+                                           signal_case{"by_SIGALRM", true, "out.bin", SIGALRM},
+                                           signal_case{"by_SIGUSR1", true, "out.bin", SIGUSR1},
+                                           signal_case{"by_SIGUSR2", true, "out.bin", SIGUSR2},
+                                           signal_case{"by_SIGXFSZ", true, "out.bin", SIGXFSZ},
+                                           signal_case{"by_SIGXCPU", true, "out.bin", SIGXCPU},
+                                           signal_case{"by_SIGVTALRM", true, "out.bin", SIGVTALRM},
+                                           signal_case{"by_SIGPROF", true, "out.bin", SIGPROF},
+                                           signal_case{"by_SIGPIPE", true, "out.bin", SIGPIPE}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // While the run waits for the rest of its input, the test takes the output's name from
@@ -241,6 +263,53 @@ TEST(OutputInPlace, ASignalAfterTheImageIsInPlaceStillEndsTheRun) {
   EXPECT_TRUE(ended && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
   EXPECT_EQ(read_file(dir.file("out.bin")), SMALL_IMAGE);
   EXPECT_EQ(folder_holds(dir.path), "in.hex out.bin");
+}
+
+// A signal ignored when the run starts (nohup's SIGHUP, a shell's trap '' USR1) stays
+// ignored: sent while the run waits for the rest of its input, it does nothing, and the
+// run puts its image in place.
+TEST(OutputInPlace, ASignalIgnoredAtTheStartStaysIgnored) {
+  for (const int ignored : {SIGHUP, SIGUSR1, SIGPIPE}) {
+    temp_dir dir;
+    write_file(dir.file("out.bin"), GOOD);
+    pid_t pid = -1;
+    const int feed = start_on_a_fifo(dir.path, "out.bin", pid, -1, ignored);
+    ASSERT_GT(pid, 0) << strsignal(ignored);
+    ASSERT_GE(feed, 0) << strsignal(ignored);
+    // A reader of the test's own, so that feeding a run that has ended gives the test no
+    // SIGPIPE.
+    const int keep = open(dir.file("in.hex").c_str(), O_RDONLY | O_NONBLOCK);
+    const bool made = appeared(dir.path, ".out.bin.") != "";
+    kill(pid, ignored);
+    const bool fed = write(feed, END_RECORD.data(), END_RECORD.size()) ==
+                     static_cast<ssize_t>(END_RECORD.size());
+    close(feed);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid) << strsignal(ignored);
+    close(keep);
+    EXPECT_TRUE(made && fed && keep >= 0) << strsignal(ignored);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << strsignal(ignored) << ": status " << status;
+    EXPECT_EQ(read_file(dir.file("out.bin")), SMALL_IMAGE) << strsignal(ignored);
+    EXPECT_EQ(folder_holds(dir.path), "in.hex out.bin") << strsignal(ignored);
+  }
+}
+
+// An output that is a pipe no one reads ends the run by SIGPIPE, as it ends any program
+// that writes there; it has no new file beside it, and the run leaves none.
+TEST(OutputInPlace, APipeThatNoOneReadsEndsTheRunBySIGPIPE) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  int answers[2];
+  ASSERT_EQ(pipe(answers), 0);
+  close(answers[0]);
+  const pid_t pid = start_in(dir.path, {"in.hex", "-"}, -1, answers[1]);
+  close(answers[1]);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
+  EXPECT_EQ(folder_holds(dir.path), "in.hex");
 }
 
 // --- Permission bits, links, folders -------------------------------------------------
@@ -562,6 +631,231 @@ TEST(OutputInPlace, AProgramThatRunsIsRefusedAndKept) {
   EXPECT_EQ(read_file(dir.file("busy")), program);
   EXPECT_EQ(folder_holds(dir.path), ".stderr .stdout busy in.hex");
 }
+
+// --- Which existing file is replaced ---------------------------------------------------
+
+const std::string NOT_OWN = "old.bin: exists and holds something other than a load image, a "
+                            "tape or a ROM as pelmo writes them; --force replaces it.\n";
+const std::string TAPE_MARKER = "\x1F\xA6\xDE\xBA\xCC\x13\x7D\x74";
+
+// value in bytes bytes, low byte first.
+std::string little_endian(unsigned value, int bytes) {
+  std::string text;
+  for (int k = 0; k < bytes; ++k)
+    text += static_cast<char>(value >> 8 * k & 0xFF);
+  return text;
+}
+
+// A WAV of PCM samples, as a sound editor writes one: the header, then data_bytes of
+// silence.
+std::string wav_of(unsigned channels, unsigned rate, unsigned bits, unsigned data_bytes) {
+  const unsigned frame = channels * bits / 8;
+  return "RIFF" + little_endian(36 + data_bytes, 4) + "WAVEfmt " + little_endian(16, 4) +
+         little_endian(1, 2) + little_endian(channels, 2) + little_endian(rate, 4) +
+         little_endian(rate * frame, 4) + little_endian(frame, 2) + little_endian(bits, 2) +
+         "data" + little_endian(data_bytes, 4) + std::string(data_bytes, '\x80');
+}
+
+// A .cas of one file: the file header block of ten type bytes and the name, then the
+// data block, its words start to end and data bytes as many as they span (none for an
+// end one below the start), then 00 bytes up to a multiple of 8.
+std::string cas_of(char type, const std::string &name, unsigned start, unsigned end) {
+  std::string cas = TAPE_MARKER + std::string(10, type) + name + TAPE_MARKER +
+                    little_endian(start, 2) + little_endian(end, 2) + little_endian(start, 2) +
+                    std::string(end + 1 - start, '\x55');
+  return cas + std::string((8 - cas.size() % 8) % 8, '\0');
+}
+
+// bytes with the byte at offset changed to value.
+std::string with_byte(std::string bytes, std::size_t offset, char value) {
+  bytes.at(offset) = value;
+  return bytes;
+}
+
+// A cartridge header at address, its INIT the address after it.
+std::string cartridge_at(unsigned address) {
+  const unsigned init = address + 0x10;
+  return record(address, 0, "AB" + little_endian(init, 2) + std::string(12, '\0'));
+}
+
+// The records of a byte in segment (1 to 255: its address above FFFF, after an extended
+// linear address record), with the cartridge header in segment 0.
+std::string megarom_hex(unsigned segment) {
+  const std::string upper = {'\0', static_cast<char>(segment)};
+  return cartridge_at(0x4000) + record(0, 4, upper) + record(0x4000, 0, "Z") + END_RECORD;
+}
+
+// An existing old.bin, run over without --force: bytes of its own, or what pelmo wrote
+// with made_by from made_from, cut or lengthened (by 00 bytes) by change bytes. It is
+// replaced when it holds what pelmo writes, and otherwise refused and left as it was.
+struct existing_case {
+  const char *name;
+  std::string bytes;
+  bool replaced;
+  std::vector<std::string> made_by = {};
+  std::string made_from = {};
+  long change = 0;
+};
+
+void PrintTo(const existing_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+existing_case foreign(const char *name, std::string bytes) {
+  return {name, std::move(bytes), false};
+}
+
+existing_case laid_out_as_pelmo_does(const char *name, std::string bytes) {
+  return {name, std::move(bytes), true};
+}
+
+existing_case made(const char *name, std::vector<std::string> made_by, std::string made_from,
+                   long change = 0) {
+  return {name, "", change == 0, std::move(made_by), std::move(made_from), change};
+}
+
+class Existing : public ::testing::TestWithParam<existing_case> {};
+
+// Makes the file the case describes, in dir as old.bin, its bytes in bytes; false when
+// pelmo did not write the file it was to make.
+bool make_existing(const existing_case &test, const temp_dir &dir, std::string &bytes) {
+  bytes = test.bytes;
+  if (test.made_by.empty()) {
+    write_file(dir.file("old.bin"), bytes);
+    return true;
+  }
+  write_file(dir.file("made.hex"), test.made_from);
+  auto args = test.made_by;
+  args.insert(args.end(), {"made.hex", "old.bin"});
+  const auto result = run_program(PELMO_PATH, args, dir.path);
+  if (result.status != 0)
+    return false;
+  bytes = read_file(dir.file("old.bin"));
+  if (test.change < 0)
+    bytes.resize(bytes.size() - static_cast<std::size_t>(-test.change));
+  else
+    bytes += std::string(static_cast<std::size_t>(test.change), '\0');
+  write_file(dir.file("old.bin"), bytes);
+  return true;
+}
+
+TEST_P(Existing, IsReplacedOnlyWhenItHoldsWhatPelmoWrites) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  std::string before;
+  ASSERT_TRUE(make_existing(test, dir, before)) << "pelmo wrote no file to run over";
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  const auto result = run_program(PELMO_PATH, {"in.hex", "old.bin"}, dir.path);
+  EXPECT_EQ(result.status, test.replaced ? 0 : 1);
+  EXPECT_EQ(result.err, test.replaced ? "" : "Can't open output file old.bin .\n" + NOT_OWN);
+  const std::string after = read_file(dir.file("old.bin"));
+  if (test.replaced)
+    EXPECT_EQ(after, SMALL_IMAGE);
+  else
+    EXPECT_TRUE(after == before) << "the file was changed";
+  EXPECT_EQ(folder_holds(dir.path), test.made_by.empty()
+                                        ? ".stderr .stdout in.hex old.bin"
+                                        : ".stderr .stdout in.hex made.hex old.bin");
+}
+
+// A file of 4 GiB and more, whose sizes the header's 32-bit fields give only modulo
+// 2^32: a hole after pelmo's header, so that it takes no room.
+TEST(OutputInPlace, AWavTooLargeForItsSizeFieldsIsRefused) {
+  temp_dir dir;
+  const std::string header = wav_of(1, 48000, 8, 4000).substr(0, 44);
+  const off_t size = (off_t{1} << 32) + 44 + 4000;
+  write_file(dir.file("old.bin"), header);
+  ASSERT_EQ(truncate(dir.file("old.bin").c_str(), size), 0) << std::strerror(errno);
+  struct stat info {};
+  ASSERT_EQ(stat(dir.file("old.bin").c_str(), &info), 0);
+  if (info.st_blocks * 512 > 1024 * 1024)
+    GTEST_SKIP() << "this file system makes no hole in a file";
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  const auto result = run_program(PELMO_PATH, {"in.hex", "old.bin"}, dir.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Can't open output file old.bin .\n" + NOT_OWN);
+  ASSERT_EQ(stat(dir.file("old.bin").c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, size);
+}
+
+const std::string THREE_BYTES = record(0xC000, 0, "ABC") + END_RECORD;
+const std::string ROM_AT_4000 = cartridge_at(0x4000) + END_RECORD;
+const std::string ROM_AT_8000 = cartridge_at(0x8000) + END_RECORD;
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputInPlace, Existing,
+    ::testing::Values(
+        // Text and sound that begin as pelmo's files do.
+        foreign("assembler_source_that_begins_with_ab", "ABS_X equ 5\n"),
+        foreign("notes_that_begin_with_about", "ABOUT this game: press space to start.\n"),
+        foreign("utf16_text", "\xFE\xFF\0H\0i\0\n"s),
+        foreign("wav_of_16_bit_stereo_at_44100", wav_of(2, 44100, 16, 4000)),
+        foreign("wav_of_8_bit_mono_at_44100", wav_of(1, 44100, 8, 4000)),
+        foreign("wav_of_16_bit_mono_at_48000", wav_of(1, 48000, 16, 4000)),
+        foreign("wav_of_8_bit_stereo_at_48000", wav_of(2, 48000, 8, 4000)),
+        foreign("wav_of_a_law_samples", with_byte(wav_of(1, 48000, 8, 4000), 20, 6)),
+        foreign("wav_whose_riff_size_is_not_the_file_size_less_8",
+                with_byte(with_byte(wav_of(1, 48000, 8, 4000), 4, '\xC5'), 40, '\xA1')),
+        foreign("wav_whose_data_size_is_not_the_riff_size_less_36",
+                with_byte(wav_of(1, 48000, 8, 4000), 40, '\xA1')),
+        foreign("wav_of_two_channels_but_mono_frames", with_byte(wav_of(1, 48000, 8, 4000), 22, 2)),
+        foreign("wav_of_16_bits_but_8_bit_frames", with_byte(wav_of(1, 48000, 8, 4000), 34, 16)),
+        foreign("load_image_type_with_two_bytes_for_256", "\xFE\x00\xC0\xFF\xC0\x00\xC0XY"s),
+        // An end one below the start spans no byte, which the size alone would not tell.
+        foreign("load_image_whose_end_is_below_its_start", "\xFE\x01\xC0\x00\xC0\x00\xC0"s),
+        foreign("cas_of_a_basic_program", cas_of('\xD3', "GAME  ", 0x8000, 0x8002)),
+        // A name of printable ASCII, 20 to 7E.
+        foreign("cas_with_1f_in_its_name", cas_of('\xD0', "GAME\x1F ", 0x8000, 0x8002)),
+        foreign("cas_with_7f_in_its_name", cas_of('\xD0', "GAME\x7F ", 0x8000, 0x8002)),
+        foreign("cas_whose_end_is_below_its_start", cas_of('\xD0', "GAME  ", 0x8001, 0x8000)),
+        foreign("cas_without_its_second_marker",
+                with_byte(cas_of('\xD0', "GAME  ", 0x8000, 0x8002), 31, '\x75')),
+        foreign("eight_kib_without_a_cartridge_header", std::string(0x2000, '\xFF')),
+        // The layout is what counts, whoever wrote the file.
+        laid_out_as_pelmo_does("wav_of_8_bit_mono_at_48000", wav_of(1, 48000, 8, 4000)),
+        laid_out_as_pelmo_does("cas_of_a_binary_file", cas_of('\xD0', "GAME  ", 0x8000, 0x8002)),
+        laid_out_as_pelmo_does("cas_named_with_space_and_tilde",
+                               cas_of('\xD0', " ~~~~ ", 0x8000, 0x8002)),
+        laid_out_as_pelmo_does("eight_kib_that_begin_with_ab", "AB" + std::string(0x1FFE, '\0')),
+        // What pelmo writes.
+        made("load_image", {"-f", "bload"}, SMALL_HEX),
+        made("load_image_written_in_place", {"-p"}, SMALL_HEX),
+        made("load_image_of_one_byte", {"-f", "bload"}, record(0xFFFF, 0, "A") + END_RECORD),
+        made("load_image_of_64_kib", {"-p"},
+             record(0, 0, "A") + record(0xFFFF, 0, "B") + END_RECORD),
+        made("cas_padded_to_a_multiple_of_8", {"-f", "cas"}, THREE_BYTES),
+        made("cas_that_needs_no_padding", {"-f", "cas"}, SMALL_HEX),
+        made("wav_at_1200_baud", {"-f", "wav"}, SMALL_HEX),
+        made("wav_at_2400_baud", {"-f", "wav", "--baud", "2400"}, THREE_BYTES),
+        made("rom_from_4000", {"-f", "rom"}, ROM_AT_4000),
+        made("rom_from_8000", {"-f", "rom"}, ROM_AT_8000),
+        made("rom_of_32_kib_with_its_header_at_8000", {"-f", "rom", "--rom-size", "32"},
+             ROM_AT_8000),
+        made("rom_from_0000_with_its_header_at_4000", {"-f", "rom", "--rom-size", "48"},
+             ROM_AT_4000),
+        made("rom_of_48_kib_with_its_header_at_8000", {"-f", "rom", "--rom-size", "48"},
+             ROM_AT_8000),
+        made("rom_of_64_kib_with_its_header_at_8000", {"-f", "rom", "--rom-size", "64"},
+             ROM_AT_8000),
+        made("megarom", {"-f", "rom", "--mapper", "ascii8"}, megarom_hex(1)),
+        made("megarom_of_256_kib", {"-f", "rom", "--mapper", "ascii16"}, megarom_hex(8)),
+        // What pelmo writes, a byte short or long, or cut where the layout allows no end.
+        made("load_image_a_byte_short", {"-f", "bload"}, THREE_BYTES, -1),
+        made("load_image_a_byte_long", {"-f", "bload"}, THREE_BYTES, 1),
+        made("load_image_of_64_kib_a_byte_long", {"-p"},
+             record(0, 0, "A") + record(0xFFFF, 0, "B") + END_RECORD, 1),
+        made("cas_a_byte_short", {"-f", "cas"}, THREE_BYTES, -1),
+        made("cas_a_byte_long", {"-f", "cas"}, SMALL_HEX, 1),
+        made("cas_without_its_padding", {"-f", "cas"}, THREE_BYTES, -5),
+        made("cas_padded_twice", {"-f", "cas"}, THREE_BYTES, 8),
+        made("wav_a_byte_short", {"-f", "wav"}, SMALL_HEX, -1),
+        made("wav_a_byte_long", {"-f", "wav"}, SMALL_HEX, 1),
+        made("rom_a_byte_short_of_8_kib", {"-f", "rom"}, ROM_AT_4000, -1),
+        made("rom_a_byte_past_8_kib", {"-f", "rom"}, ROM_AT_4000, 1),
+        made("rom_of_48_kib_cut_to_40", {"-f", "rom", "--rom-size", "48"}, ROM_AT_8000, -0x2000),
+        made("rom_of_48_kib_grown_to_56", {"-f", "rom", "--rom-size", "48"}, ROM_AT_8000, 0x2000),
+        made("megarom_a_byte_short", {"-f", "rom", "--mapper", "ascii8"}, megarom_hex(1), -1)),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // --- Outputs that are no plain file ---------------------------------------------------
 

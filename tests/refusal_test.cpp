@@ -3,13 +3,15 @@
 // data, data beyond FFFF (with or without an extended address's base), a record type
 // Intel HEX does not have or a count its type does not allow. Each gives both lines of
 // its message, in the default mode and on a tape, and --no-check converts those whose
-// only fault is a checksum.
+// only fault is a checksum. Data that begin with a load image's own header are refused
+// in every mode, and --no-check takes them as they are.
 #include "run_program.h"
 #include "test_data.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -282,6 +284,209 @@ INSTANTIATE_TEST_SUITE_P(
                     false),
         wrong_count("linear_start_address_of_five_bytes",
                     AB + record(0, 5, "\x00\x00\xC0\x00\x00"s) + END_RECORD, 2, 0x05, 5, true)),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Data that begin with a load image's header: FE, then start, end and execution words,
+// with start the address right after it and start <= exec <= end <= the highest byte.
+
+struct header_case {
+  const char *name;
+  unsigned at;      // the data's first address
+  unsigned highest; // their last
+  unsigned start;   // the words the data begin with, after the type byte
+  unsigned end;
+  unsigned exec;
+  bool refused;
+  unsigned char type = 0xFE;
+  unsigned first_count = 32;         // the first record's bytes; the others hold 32
+  bool first_bytes_last = false;     // their record last in the file: --place and ROMs only
+  std::vector<std::string> rom = {}; // the ROM's options beyond its output's name
+};
+
+void PrintTo(const header_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+std::string word_bytes(unsigned value) {
+  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)};
+}
+
+// The data: the 7 header bytes, then bytes up to the highest, with a cartridge header
+// at 8000 (at 4000 for data from 0000) that starts the ROM they make.
+std::string header_data(const header_case &test) {
+  std::string data = static_cast<char>(test.type) + word_bytes(test.start) + word_bytes(test.end) +
+                     word_bytes(test.exec);
+  data += bytes_from(0x31, test.highest - test.at + 1 - 7, 7);
+  const unsigned cartridge = test.at == 0 ? 0x4000 : 0x8000;
+  data.replace(cartridge - test.at, 16,
+               "AB" + word_bytes(cartridge + 0x10) + std::string(12, '\0'));
+  return data;
+}
+
+std::string header_input(const header_case &test) {
+  const std::string data = header_data(test);
+  std::vector<std::string> records;
+  for (std::size_t at = 0; at < data.size();) {
+    const std::size_t count = std::min<std::size_t>(at ? 32 : test.first_count, data.size() - at);
+    records.push_back(record(static_cast<unsigned>(test.at + at), 0, data.substr(at, count)));
+    at += count;
+  }
+  if (test.first_bytes_last)
+    std::rotate(records.begin(), records.begin() + 1, records.end());
+  std::string input;
+  for (const std::string &line : records)
+    input += line;
+  return input + END_RECORD;
+}
+
+const std::string HEADER_FIRST_LINE = "The data begin with a load image's header.\n";
+
+std::string header_message(const header_case &test, bool rom) {
+  const std::string words = " with FE and the start, end and execution addresses " +
+                            hex(test.start, 4) + ", " + hex(test.end, 4) + " and " +
+                            hex(test.exec, 4) + ", a load image's header: the start-up code ";
+  const std::string why =
+      rom ? "the ROM begins at " + hex(test.at, 4) + words +
+                "writes one for BLOAD, which loads no cartridge; drop the start-up code's "
+                "header, or take the bytes as they are with --no-check"
+          : "the data begin at " + hex(test.at, 4) + words +
+                "writes a header of its own where pelmo writes one; drop the start-up code's "
+                "header, or take the bytes as they are with objcopy -I ihex -O binary";
+  return HEADER_FIRST_LINE + where("in.hex") + why + ".\n";
+}
+
+// A mode: its options and output. The default mode streams the image, a tape collects
+// it, --place places it, and a ROM is placed in a memory of its own.
+struct header_mode {
+  std::vector<std::string> options;
+  const char *output;
+};
+
+const header_mode HEADER_MODES[] = {{{}, "out.bin"},
+                                    {{"--place"}, "out.bin"},
+                                    {{}, "out.cas"},
+                                    {{"--place"}, "out.cas"},
+                                    {{}, "out.rom"}};
+
+bool is_rom(const header_mode &mode) {
+  return std::string(mode.output) == "out.rom";
+}
+
+bool in_any_order(const header_mode &mode) {
+  return is_rom(mode) || (!mode.options.empty() && mode.options[0] == "--place");
+}
+
+// What the mode makes of the data taken as they are.
+void expect_taken(const header_case &test, const header_mode &mode, const std::string &dir,
+                  const std::string &named) {
+  if (!file_exists(dir + "/" + mode.output)) {
+    ADD_FAILURE() << named << ": no output";
+    return;
+  }
+  const std::string data = header_data(test);
+  const std::string output = read_file(dir + "/" + mode.output);
+  if (is_rom(mode))
+    EXPECT_TRUE(output.compare(0, data.size(), data) == 0) << named;
+  else if (std::string(mode.output) == "out.cas")
+    EXPECT_NE(output.find(image(test.at, data).substr(1)), std::string::npos) << named;
+  else
+    EXPECT_TRUE(output == image(test.at, data)) << named;
+}
+
+class HeaderInData : public ::testing::TestWithParam<header_case> {};
+
+// Runs each mode the case's records suit, with extra options first.
+template <typename Check>
+void for_each_mode(const header_case &test, const std::vector<std::string> &extra, Check check) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), header_input(test));
+  for (const header_mode &mode : HEADER_MODES) {
+    if (test.first_bytes_last && !in_any_order(mode))
+      continue;
+    std::vector<std::string> options = extra;
+    options.insert(options.end(), mode.options.begin(), mode.options.end());
+    if (is_rom(mode))
+      options.insert(options.end(), test.rom.begin(), test.rom.end());
+    const std::string named = (mode.options.empty() ? "" : mode.options[0] + " ") + mode.output;
+    check(mode, run(dir, options, mode.output), dir.path, named);
+    std::remove(dir.file(mode.output).c_str());
+  }
+}
+
+TEST_P(HeaderInData, IsRefusedInEveryMode) {
+  const auto &test = GetParam();
+  for_each_mode(test, {},
+                [&](const header_mode &mode, const program_result &result, const std::string &dir,
+                    const std::string &named) {
+                  if (!test.refused) {
+                    EXPECT_EQ(result.status, 0) << named;
+                    EXPECT_EQ(result.err, "") << named;
+                    return expect_taken(test, mode, dir, named);
+                  }
+                  EXPECT_EQ(result.status, 1) << named;
+                  EXPECT_EQ(result.err, header_message(test, is_rom(mode))) << named;
+                  EXPECT_FALSE(file_exists(dir + "/" + mode.output))
+                      << named << ": the output was made";
+                });
+}
+
+TEST_P(HeaderInData, UnderNoCheckIsTakenAsItIs) {
+  const auto &test = GetParam();
+  for (const char *option : {"--no-check", "-n"})
+    for_each_mode(test, {option},
+                  [&](const header_mode &mode, const program_result &result, const std::string &dir,
+                      const std::string &named) {
+                    EXPECT_EQ(result.status, 0) << option << " " << named;
+                    EXPECT_EQ(result.err, "") << option << " " << named;
+                    expect_taken(test, mode, dir, named);
+                  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, HeaderInData,
+    ::testing::Values(
+        header_case{"matches", 0x4000, 0x800F, 0x4007, 0x800F, 0x4007, true},
+        header_case{"exec_at_the_end", 0x4000, 0x800F, 0x4007, 0x800F, 0x800F, true},
+        header_case{"start_exec_and_end_at_one", 0x4000, 0x800F, 0x4007, 0x4007, 0x4007, true},
+        // The header's bytes in two records: the image is streamed one record at a time.
+        header_case{"across_two_records", 0x4000, 0x800F, 0x4007, 0x800F, 0x4007, true, 0xFE, 3},
+        header_case{"in_the_last_record", 0x4000, 0x800F, 0x4007, 0x800F, 0x4007, true, 0xFE, 32,
+                    true},
+        // All of memory: the streamed image has written its first bytes out long before
+        // the data end.
+        header_case{"all_of_memory",
+                    0,
+                    0xFFFF,
+                    0x0007,
+                    0xFFFF,
+                    0x0100,
+                    true,
+                    0xFE,
+                    3,
+                    false,
+                    {"--rom-size", "64"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    TakenAsTheyAre, HeaderInData,
+    ::testing::Values(
+        header_case{"start_one_above", 0x4000, 0x800F, 0x4008, 0x800F, 0x4008, false},
+        header_case{"start_one_below", 0x4000, 0x800F, 0x4006, 0x800F, 0x4007, false},
+        header_case{"exec_below_start", 0x4000, 0x800F, 0x4007, 0x800F, 0x4006, false},
+        header_case{"exec_above_end", 0x4000, 0x800F, 0x4007, 0x800E, 0x800F, false},
+        header_case{"end_above_the_highest_byte", 0x4000, 0x800F, 0x4007, 0x8010, 0x4007, false},
+        header_case{"type_byte_fd", 0x4000, 0x800F, 0x4007, 0x800F, 0x4007, false, 0xFD},
+        header_case{"all_of_memory_start_one_above",
+                    0,
+                    0xFFFF,
+                    0x0008,
+                    0xFFFF,
+                    0x0100,
+                    false,
+                    0xFE,
+                    3,
+                    false,
+                    {"--rom-size", "64"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -421,8 +421,10 @@ refusal_case refuses_option(const char *name, std::vector<std::string> options,
 
 const std::string RUN_FROM = ": the record's bytes, with the base added, run from ";
 const std::string RAM_DATA =
-    "; a cartridge holds no RAM data, such as SDCC's variables at C000 (--data-loc 0xC000): "
-    "initialised data belong in its initializer area, which the start-up code copies to RAM";
+    "; either SDCC's variables are linked there (--data-loc 0xC000), and a cartridge holds no "
+    "RAM data, or SDCC linked its _GSINIT/_GSFINAL code after _DATA, as it does when the C file "
+    "comes before the start-up code: linking the start-up code's .rel first moves that code into "
+    "the ROM";
 const std::string NO_ID = "No cartridge header at 4000 or 8000.\n";
 const std::string ID_IS_AB = ", where a cartridge header begins with its ID, AB (41 42)";
 
@@ -441,6 +443,17 @@ INSTANTIATE_TEST_SUITE_P(
         refuses("megarom_header_in_segment_0_only", {"--mapper", "ascii8"},
                 {{0x4000, "\xC9"}, {0x8000, header(0x8010)}}, NO_ID,
                 ": segment 0 holds C9 FF at 4000" + ID_IS_AB),
+        // Segment 0 is read at 4000: its bytes up to offset F are the CPU's up to 400F.
+        refuses("megarom_begins_with_a_load_image_header", {"--mapper", "ascii8"},
+                {{0x4000, "\xFE\x07\x40\x0F\x40\x07\x40" + std::string(9, '\xC9')}},
+                "The data begin with a load image's header.\n",
+                ": the ROM begins at 4000 with FE and the start, end and execution addresses "
+                "4007, 400F and 4007, a load image's header: the start-up code writes one for "
+                "BLOAD, which loads no cartridge; drop the start-up code's header, or take the "
+                "bytes as they are with --no-check"),
+        refuses("megarom_load_image_header_past_its_bytes", {"--mapper", "ascii8"},
+                {{0x4000, "\xFE\x07\x40\x10\x40\x07\x40" + std::string(9, '\xC9')}}, NO_ID,
+                ": segment 0 holds FE 07 at 4000" + ID_IS_AB),
         refuses("header_words_all_0", {"-f", "rom"}, {{0x4000, header(0)}},
                 "Cartridge header at 4000 is wrong.\n",
                 ": its INIT, STATEMENT, DEVICE and TEXT are all 0000, so the BIOS finds nothing "

@@ -287,8 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An existing output is replaced only when it is empty or holds what pelmo writes; with
 // --force, whatever it holds, but never when it is the input.
-const std::string NOT_OURS = ": exists and holds neither a load image nor a tape; --force "
-                             "replaces it.\n";
+const std::string NOT_OURS = ": exists and holds something other than a load image, a tape or "
+                             "a ROM as pelmo writes them; --force replaces it.\n";
 const std::string ASM_TEXT = "\tld a,1\n\tret\n";
 const std::string C_SOURCE = "int main(void) { return 0; }\n";
 const std::string ELF_PROGRAM = "\x7F"
@@ -358,21 +358,22 @@ INSTANTIATE_TEST_SUITE_P(
         replaced("elf_program_with_force_under_place", {"-pF"}, "prog", ELF_PROGRAM),
         replaced("intel_hex_with_force", {"--force"}, "other.hex", HEX_TEXT),
         replaced("empty_file", {}, "out.bin", ""),
-        replaced("one_byte_of_a_load_image", {}, "out.bin", "\xFE"),
+        refused("one_byte_of_a_load_image", {}, "out.bin", "\xFE"),
         refused("one_byte_that_is_no_image", {}, "out.bin", "x"),
-        // Named so that the name asks for no format of its own: what the file holds
-        // decides.
-        replaced("cas_file", {}, "tape.bin", A_CAS),
-        replaced("wav_file", {"-p"}, "sound.bin", A_WAV),
-        replaced("cartridge_rom", {}, "cartridge.bin", "AB" + std::string(14, '\0')),
-        replaced("cartridge_rom_from_0000", {}, "cartridge.bin", ROM_AT_4000),
-        replaced("cartridge_rom_from_0000_that_ends_with_its_header", {}, "cartridge.bin",
-                 std::string(0x4000, '\xFF') + "AB"),
+        // The first bytes of pelmo's files, without the size that their own words or
+        // their format give: named so that the name asks for no format of its own.
+        refused("first_block_of_a_cas_alone", {}, "tape.bin", A_CAS),
+        refused("wav_cut_after_its_fmt_tag", {"-p"}, "sound.bin", A_WAV),
+        refused("cartridge_header_alone", {}, "cartridge.bin", "AB" + std::string(14, '\0')),
+        refused("cartridge_header_at_4000_in_no_multiple_of_8_kib", {}, "cartridge.bin",
+                ROM_AT_4000),
+        refused("file_that_ends_with_a_cartridge_header_at_4000", {}, "cartridge.bin",
+                std::string(0x4000, '\xFF') + "AB"),
         cannot_open("under_a_plain_file", {}, "in.hex/out.bin", ENOTDIR),
         cannot_open("under_a_plain_file_under_place", {"--place"}, "in.hex/out.bin", ENOTDIR),
-        // A signature and nothing after it is still pelmo's file.
-        replaced("cartridge_id_alone", {}, "cartridge.bin", "AB"),
-        replaced("block_marker_alone", {}, "tape.bin", MARKER),
+        // A signature and nothing after it is no file of pelmo's.
+        refused("cartridge_id_alone", {}, "cartridge.bin", "AB"),
+        refused("block_marker_alone", {}, "tape.bin", MARKER),
         slip_case{"input_itself_with_force",
                   HEX_TEXT,
                   {"--force", "in.hex", "in.hex"},

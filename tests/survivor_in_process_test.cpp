@@ -5,7 +5,8 @@
 // during the run names no line that did not write the byte, the words are read no
 // further than their count, a run that fails gives back every descriptor it took, the
 // new file beside an output is removed and closed when it cannot take its permission
-// bits, and the umask is as the process had it. This
+// bits, the umask is as the process had it, and a signal that the process handles
+// keeps its handler. This
 // program's own lseek stands in for the C library's while a case asks it to fail, or to
 // rewrite the input as the run goes back to its start, and its own fchmod while a case
 // asks it to fail.
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -323,6 +325,38 @@ TEST(InProcess, NewOutputsOfRunsOneAfterAnotherTakeTheirBitsFromTheUmask) {
     ASSERT_EQ(stat(dir.file(name).c_str(), &info), 0) << name;
     EXPECT_EQ(info.st_mode & 07777, 0640u) << name;
   }
+}
+
+// A signal that the process handles when a run makes its new file keeps its handler, as
+// a fuzzer's SIGALRM for its time limit and a profiler's SIGPROF do; one that has its
+// default action gets the run's, which removes the file. The run's handlers are put in
+// place once a process, so the case needs a process whose runs have made no file yet.
+TEST(InProcess, ASignalThatTheProcessHandlesKeepsItsHandler) {
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGUSR2, nullptr, &before), 0);
+  if (before.sa_handler != SIG_DFL)
+    GTEST_SKIP() << "an earlier run in this process put its handlers in place";
+  struct sigaction own {};
+  own.sa_handler = [](int) {};
+  // A profiler's, which takes the signal's details.
+  struct sigaction profiler {};
+  profiler.sa_sigaction = [](int, siginfo_t *, void *) {};
+  profiler.sa_flags = SA_SIGINFO;
+  struct sigaction earlier[2] = {};
+  ASSERT_EQ(sigaction(SIGALRM, &own, &earlier[0]), 0);
+  ASSERT_EQ(sigaction(SIGPROF, &profiler, &earlier[1]), 0);
+  temp_dir dir;
+  write_file(dir.file("in.hex"), record(0xC000, 0, "AB") + END_RECORD);
+  const auto result = run({dir.file("in.hex"), dir.file("out.bin")});
+  struct sigaction after[3] = {};
+  sigaction(SIGALRM, &earlier[0], &after[0]);
+  sigaction(SIGPROF, &earlier[1], &after[1]);
+  sigaction(SIGUSR2, nullptr, &after[2]);
+  EXPECT_EQ(result.status, 0) << result.messages;
+  EXPECT_EQ(after[0].sa_handler, own.sa_handler) << "SIGALRM";
+  EXPECT_EQ(after[1].sa_sigaction, profiler.sa_sigaction) << "SIGPROF";
+  EXPECT_TRUE(after[1].sa_flags & SA_SIGINFO) << "SIGPROF";
+  EXPECT_NE(after[2].sa_handler, SIG_DFL) << "SIGUSR2";
 }
 
 } // namespace

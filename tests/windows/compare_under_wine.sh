@@ -283,5 +283,29 @@ for name in 'café_señor' 'プログラム'; do
   fi
 done
 
+# The new file beside the output, removed on a console's Ctrl-Break, Ctrl-C and closing,
+# and on SIGBREAK, SIGINT and SIGTERM: wine sends no console event, so a program built
+# with the Windows one gives each to the handlers in-process (see console_events_test.cpp).
+# Each case leaves out.bin as it was, or the new image once that is in place, and nothing
+# beside it.
+events=$(dirname "$windows")/tests/windows/console_events_test.exe
+for row in break:0:earlier close:0:earlier ctrl_c:0:earlier "in_place_break:0:new image" \
+  SIGBREAK:3:earlier SIGINT:3:earlier SIGTERM:3:earlier; do
+  IFS=: read -r event expected left <<<"$row"
+  cases=$((cases + 1))
+  rm -rf "$work/events" && mkdir -p "$work/events"
+  printf earlier >"$work/events/out.bin"
+  status=0
+  (cd "$work/events" && wine "$events" "$event" 2>/dev/null) || status=$?
+  held=$(files_in "$work/events" | paste -sd ' ')
+  if [ "$status" = "$expected" ] && [ "$held" = out.bin ] &&
+    [ "$(cat "$work/events/out.bin")" = "$left" ]; then
+    echo "ok new_file_removed_on_${event} (status $status)"
+  else
+    echo "FAILED new_file_removed_on_${event}: status $status, folder holds ${held// /, }"
+    failures=$((failures + 1))
+  fi
+done
+
 echo "$((cases - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
