@@ -214,13 +214,18 @@ disk_name_fault take_disk_name(const char *text, char (&name)[DISK_NAME_SIZE], c
   return take_characters(text, text + std::strlen(text), name, refused);
 }
 
-disk_name_fault disk_name_from_file(const char *path, char (&name)[DISK_NAME_SIZE], char &refused) {
-  if (std::strcmp(path, "-") == 0)
-    return disk_name_fault::no_file_name;
+const char *disk_base_name(const char *path) {
   const char *base = path;
   for (const char *ch = path; *ch; ++ch)
     if (is_separator(*ch))
       base = ch + 1;
+  return base;
+}
+
+disk_name_fault disk_name_from_file(const char *path, char (&name)[DISK_NAME_SIZE], char &refused) {
+  if (std::strcmp(path, "-") == 0)
+    return disk_name_fault::no_file_name;
+  const char *base = disk_base_name(path);
   const char *end = std::strchr(base, '.');
   if (!end)
     end = base + std::strlen(base);

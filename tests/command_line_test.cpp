@@ -144,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         // An empty name begins every long option: the longest ambiguity there is.
         refuses("empty_long_name_with_a_value", {"--=x", "in.hex", "out.bin"},
                 "Option -- is ambiguous (--place, --check, --no-check, --exec, --format, --name, "
-                "--baud, --mapper, --rom-size, --fill, --force, --verbose, --help, --version).\n"),
+                "--baud, --mapper, --rom-size, --fill, --disk-size, --force, --verbose, --help, "
+                "--version).\n"),
         converts("no_check_abbreviated", {"--no", "in_order.hex", "out.bin"}, image(0xC000, "AB")),
         refuses("exec_without_its_value", {"in.hex", "out.bin", "--exec"},
                 "Option --exec needs an address.\n"),
@@ -194,9 +195,9 @@ TEST(Help, NamesEveryOptionOnStandardOutput) {
     EXPECT_EQ(result.out.rfind("Usage: pelmo [OPTION]... HEX_FILE OUTPUT_FILE\n", 0), 0u);
     for (const char *named :
          {"-p, --place", "-n, --no-check", "-x, --exec ADDR", "C000, 0xC000, C000h or &HC000",
-          "-f, --format FORMAT", "output's ending .cas, .wav or .rom", "--name NAME", "--baud RATE",
-          "--mapper MAPPER", "--rom-size KIB", "--fill HH", "-F, --force", "-v, --verbose",
-          "-h, --help", "--version", "may be - for standard"})
+          "-f, --format FORMAT", "ending .cas, .wav, .rom, .dsk or .com", "--name NAME",
+          "--baud RATE", "--mapper MAPPER", "--rom-size KIB", "--fill HH", "--disk-size KIB",
+          "-F, --force", "-v, --verbose", "-h, --help", "--version", "may be - for standard"})
       EXPECT_NE(result.out.find(named), std::string::npos) << named;
   }
 }

@@ -102,7 +102,7 @@ TEST_P(DiskLayout, BothFatsChainEachFileAndMarkNothingElse) {
   // 2,041 bytes of data: a load image of 2,048 bytes, two clusters exactly.
   const std::string data(2041, 'x');
   const std::string disk = written(request_of(test.kind, "game"), image_of(data, 0x8000));
-  const std::size_t fat_size = test.fat_sectors * 512;
+  const std::size_t fat_size = std::size_t{test.fat_sectors} * 512;
   const std::string first = disk.substr(512, fat_size);
   EXPECT_EQ(disk.substr(512 + fat_size, fat_size), first) << "the second FAT";
   EXPECT_EQ(first.substr(0, 3), std::string{static_cast<char>(test.media)} + "\xFF\xFF");
@@ -270,8 +270,8 @@ TEST_P(OwnDisk, IsPelmosBootSectorAndARootOfItsTwoFiles) {
   EXPECT_EQ(holds_own_disk(bytes, head, test.disk.size()), test.own);
 }
 
-const std::size_t ROOT_720 = 7 * 512;
-const std::size_t ROOT_360 = 5 * 512;
+const std::size_t ROOT_720 = std::size_t{7} * 512;
+const std::size_t ROOT_360 = std::size_t{5} * 512;
 
 INSTANTIATE_TEST_SUITE_P(
     Disks, OwnDisk,
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                  changed_disk(disk_kind::dd720, ROOT_720 + 64, "\xE5OTES   TXT"s), true},
         own_case{"third_file", changed_disk(disk_kind::dd720, ROOT_720 + 64, "NOTES   TXT"), false},
         own_case{"third_file_last_entry",
-                 changed_disk(disk_kind::dd720, ROOT_720 + 111 * 32, "NOTES   TXT"), false},
+                 changed_disk(disk_kind::dd720, ROOT_720 + std::size_t{111} * 32, "NOTES   TXT"), false},
         own_case{"third_file_360", changed_disk(disk_kind::dd360, ROOT_360 + 64, "NOTES   TXT"),
                  false},
         own_case{"second_bin", changed_disk(disk_kind::dd720, ROOT_720 + 64, "TWO     BIN"), false},

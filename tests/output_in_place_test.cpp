@@ -635,7 +635,7 @@ TEST(OutputInPlace, AProgramThatRunsIsRefusedAndKept) {
 // --- Which existing file is replaced ---------------------------------------------------
 
 const std::string NOT_OWN = "old.bin: exists and holds something other than a load image, a "
-                            "tape or a ROM as pelmo writes them; --force replaces it.\n";
+                            "tape, a ROM or a disk as pelmo writes them; --force replaces it.\n";
 const std::string TAPE_MARKER = "\x1F\xA6\xDE\xBA\xCC\x13\x7D\x74";
 
 // value in bytes bytes, low byte first.

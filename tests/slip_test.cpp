@@ -287,8 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An existing output is replaced only when it is empty or holds what pelmo writes; with
 // --force, whatever it holds, but never when it is the input.
-const std::string NOT_OURS = ": exists and holds something other than a load image, a tape or "
-                             "a ROM as pelmo writes them; --force replaces it.\n";
+const std::string NOT_OURS = ": exists and holds something other than a load image, a tape, a "
+                             "ROM or a disk as pelmo writes them; --force replaces it.\n";
 const std::string ASM_TEXT = "\tld a,1\n\tret\n";
 const std::string C_SOURCE = "int main(void) { return 0; }\n";
 const std::string ELF_PROGRAM = "\x7F"
