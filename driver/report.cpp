@@ -117,6 +117,12 @@ reason line_reason(std::size_t line, const line_refusal &refused) {
   if (const char *text = fixed_line_reason(refused.fault))
     return where_and_why(line, "%s", text);
   switch (refused.fault) {
+  case line_fault::disk:
+    return where_and_why(line,
+                         "the line does not begin with ':', as a record line must; the file "
+                         "begins with %02X, as a disk's boot sector does, so the names may be "
+                         "the wrong way round",
+                         unsigned{static_cast<unsigned char>(refused.character)});
   case line_fault::short_of_fields:
     return where_and_why(line,
                          "the line holds %zu character%s, too few for a record's mark, byte "

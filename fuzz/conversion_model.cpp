@@ -101,6 +101,11 @@ std::size_t data_end(unsigned count) {
 std::optional<std::string> record_line_reason(const std::string &text, bool first_line) {
   if (text.empty())
     return "an empty line stands where a record line should";
+  if (text[0] != ':' && first_line && (text[0] == '\xEB' || text[0] == '\xE9'))
+    return printed("the line does not begin with ':', as a record line must; the file begins "
+                   "with %02X, as a disk's boot sector does, so the names may be the wrong way "
+                   "round",
+                   unsigned{static_cast<unsigned char>(text[0])});
   if (text[0] != ':')
     return std::string("the line does not begin with ':', as a record line must") +
            (first_line && text[0] == '\xFE'
