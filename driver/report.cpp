@@ -317,7 +317,8 @@ reason image_reason(const image_refusal &refused, std::size_t line, image_format
         refused.placement.based ? ", with the base added," : "", refused.placement.first,
         refused.placement.last,
         rom ? "a ROM without --mapper ends; a MegaROM's segments take --mapper"
-            : "a load image ends");
+        : format == image_format::com ? "an MSX-DOS program ends"
+                                      : "a load image ends");
   case image_failure::written_twice:
     return written_twice_reason(line, refused.placement, mapped);
   case image_failure::header_in_data:
