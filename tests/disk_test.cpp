@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -136,6 +138,15 @@ TEST_P(DiskLayout, RootFolderHoldsBothFilesAndTheirClustersTheirBytes) {
   EXPECT_EQ(disk.substr(cluster_2, text.size()), text);
   EXPECT_EQ(disk.substr(cluster_2 + 1024, 10), "\xFE\x00\x90\x02\x90\x00\x90\x01\x02\x03"s);
   EXPECT_EQ(disk.find_first_not_of('\0', cluster_2 + 1034), std::string::npos);
+}
+
+// An existing file of a disk's size has its first sectors read, for holds_own_disk.
+TEST_P(DiskLayout, IsOfASizeWhoseFirstSectorsAFileHeadHolds) {
+  const layout_case &test = GetParam();
+  EXPECT_EQ(disk_file_size(test.kind), test.size);
+  EXPECT_NE(std::find(std::begin(DISK_SIZES), std::end(DISK_SIZES), test.size),
+            std::end(DISK_SIZES));
+  EXPECT_LE((test.root + 7) * 512, DISK_HEAD_SIZE) << "the root folder's end";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -284,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
                  changed_disk(disk_kind::dd720, ROOT_720 + 64, "\xE5OTES   TXT"s), true},
         own_case{"third_file", changed_disk(disk_kind::dd720, ROOT_720 + 64, "NOTES   TXT"), false},
         own_case{"third_file_last_entry",
-                 changed_disk(disk_kind::dd720, ROOT_720 + std::size_t{111} * 32, "NOTES   TXT"), false},
+                 changed_disk(disk_kind::dd720, ROOT_720 + std::size_t{111} * 32, "NOTES   TXT"),
+                 false},
         own_case{"third_file_360", changed_disk(disk_kind::dd360, ROOT_360 + 64, "NOTES   TXT"),
                  false},
         own_case{"second_bin", changed_disk(disk_kind::dd720, ROOT_720 + 64, "TWO     BIN"), false},

@@ -123,6 +123,18 @@ INSTANTIATE_TEST_SUITE_P(
                       "begins with FE, as a load image does, so the names may be the wrong "
                       "way round.\n",
                   HEX_TEXT},
+        // A disk's boot sector begins with its jump, EB or E9, and holds no newline.
+        slip_case{"swapped_names_of_a_disk",
+                  "\xEB\xFE\x90PELMO   "s + std::string(737269, '\0') + "\n" + END,
+                  {"in.hex", "game.hex"},
+                  "game.hex",
+                  HEX_TEXT,
+                  NOT_A_RECORD,
+                  where("in.hex", 1) +
+                      "the line does not begin with ':', as a record line must; the file "
+                      "begins with EB, as a disk's boot sector does, so the names may be the "
+                      "wrong way round.\n",
+                  HEX_TEXT},
         slip_case{"three_names",
                   HEX_TEXT,
                   {"in.hex", "b.hex", "c.bin"},
