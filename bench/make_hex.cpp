@@ -1,6 +1,7 @@
 // Generator of deterministic Intel HEX files: pseudo-random bytes, correct checksums.
 #include "make_hex.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -91,6 +92,36 @@ bool make_hex_file(const std::string &path, const hex_shape &shape) {
   for (const std::string &line : records)
     std::fputs(line.c_str(), file);
   out.kept = nullptr;
+  out.record(0, 1, nullptr, 0);
+  const bool written = !std::ferror(file);
+  return std::fclose(file) == 0 && written;
+}
+
+bool make_banked_hex_file(const std::string &path, unsigned banks) {
+  std::FILE *file = std::fopen(path.c_str(), "wb");
+  if (!file)
+    return false;
+  line_writer out{file, "0123456789ABCDEF", "\n", {}, nullptr};
+  std::uint32_t state = 12345;
+  std::uint8_t data[16];
+  for (unsigned bank = 0; bank < banks; ++bank) {
+    const std::uint8_t upper[2] = {static_cast<std::uint8_t>(bank >> 8),
+                                   static_cast<std::uint8_t>(bank & 0xFF)};
+    out.record(0, 4, upper, 2);
+    const unsigned from = bank == 0 ? 0x4000 : 0x8000;
+    for (unsigned address = from; address < from + 0x4000; address += 16) {
+      for (std::uint8_t &value : data) {
+        state = state * 1103515245u + 12345u;
+        value = static_cast<std::uint8_t>(state >> 16);
+      }
+      // The cartridge's header: its ID, then INIT at 4010h and no other entry.
+      if (address == 0x4000) {
+        const std::uint8_t header[16] = {'A', 'B', 0x10, 0x40};
+        std::copy(header, header + 16, data);
+      }
+      out.record(address, 0, data, 16);
+    }
+  }
   out.record(0, 1, nullptr, 0);
   const bool written = !std::ferror(file);
   return std::fclose(file) == 0 && written;

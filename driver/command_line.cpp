@@ -18,8 +18,9 @@ const char HELP_TEXT[] =
     "HEX_FILE may be - for standard input, OUTPUT_FILE - for standard output.\n"
     "\n"
     "  -p, --place      put each record's bytes at its own address, the holes 00\n"
-    "  -n, --no-check   take the records without checking their checksums, and\n"
-    "                   data that begin with a load image's header as they are\n"
+    "  -n, --no-check   take the records without checking their checksums, data\n"
+    "                   that begin with a load image's header, and an input that\n"
+    "                   ends before its end record, as they are\n"
     "  -x, --exec ADDR  set the execution address: 1 to 4 hexadecimal digits, as\n"
     "                   C000, 0xC000, C000h or &HC000 (the start address without it)\n"
     "  -f, --format FORMAT\n"
@@ -38,9 +39,13 @@ const char HELP_TEXT[] =
     "      --mapper MAPPER\n"
     "                   write a MegaROM for MAPPER: ascii8, ascii16, konami or\n"
     "                   konami-scc (implies --format rom)\n"
+    "      --bank-unit KIB\n"
+    "                   what a MegaROM's bank number counts: 8 or 16 KiB (without\n"
+    "                   it, the mapper's segment size)\n"
     "      --rom-size KIB\n"
-    "                   the ROM's size: 8, 16, 32, 48 or 64 (without it, the\n"
-    "                   smallest of 8, 16 and 32 that holds the bytes)\n"
+    "                   the ROM's size: 8, 16, 32, 48 or 64, or a MegaROM's, a\n"
+    "                   power of two from 16 (without it, the smallest of 8, 16\n"
+    "                   and 32 that holds the bytes, of a MegaROM from 64 up)\n"
     "      --fill HH    the ROM's byte where no record writes one (FF without it)\n"
     "  -F, --force      replace an existing output file whatever it holds\n"
     "  -v, --verbose    after a conversion, print the image's addresses and size\n"
@@ -55,7 +60,8 @@ constexpr int BAUD_OPTION = 258;
 constexpr int MAPPER_OPTION = 259;
 constexpr int ROM_SIZE_OPTION = 260;
 constexpr int FILL_OPTION = 261;
-constexpr int DISK_SIZE_OPTION = 262;
+constexpr int BANK_UNIT_OPTION = 262;
+constexpr int DISK_SIZE_OPTION = 263;
 
 const option LONG_OPTIONS[] = {
     {"place", no_argument, nullptr, 'p'},
@@ -66,6 +72,7 @@ const option LONG_OPTIONS[] = {
     {"name", required_argument, nullptr, NAME_OPTION},
     {"baud", required_argument, nullptr, BAUD_OPTION},
     {"mapper", required_argument, nullptr, MAPPER_OPTION},
+    {"bank-unit", required_argument, nullptr, BANK_UNIT_OPTION},
     {"rom-size", required_argument, nullptr, ROM_SIZE_OPTION},
     {"fill", required_argument, nullptr, FILL_OPTION},
     {"disk-size", required_argument, nullptr, DISK_SIZE_OPTION},
@@ -178,6 +185,8 @@ void refuse_option(command_line &line, char *words[]) {
     return refuse(line, "Option --baud needs a baud rate.", "", "\n");
   if (optopt == MAPPER_OPTION)
     return refuse(line, "Option --mapper needs a mapper.", "", "\n");
+  if (optopt == BANK_UNIT_OPTION)
+    return refuse(line, "Option --bank-unit needs a size.", "", "\n");
   if (optopt == ROM_SIZE_OPTION)
     return refuse(line, "Option --rom-size needs a size.", "", "\n");
   if (optopt == FILL_OPTION)
@@ -199,28 +208,29 @@ void refuse_option(command_line &line, char *words[]) {
 // --baud's value: 1200 or 2400.
 void take_baud(command_line &line, const char *text) {
   if (std::strcmp(text, "1200") != 0 && std::strcmp(text, "2400") != 0)
-    return refuse(line, "Baud rate ", text, " is not 1200 or 2400.\n");
+    return refuse(line, "Baud rate '", text, "' is not 1200 or 2400.\n");
   line.image.baud = text[0] == '1' ? 1200 : 2400;
 }
 
-bool parse_mapper(const char *text, rom_mapper &mapper) {
-  const struct {
-    const char *name;
-    rom_mapper mapper;
-  } mappers[] = {{"ascii8", rom_mapper::ascii8},
-                 {"ascii16", rom_mapper::ascii16},
-                 {"konami", rom_mapper::konami},
-                 {"konami-scc", rom_mapper::konami_scc}};
-  for (const auto &known : mappers)
-    if (std::strcmp(text, known.name) == 0) {
-      mapper = known.mapper;
-      return true;
-    }
-  return false;
-}
-
-// --rom-size's value, in KiB.
+// --rom-size's value, in KiB, once every option is read: for a plain ROM 8, 16, 32, 48
+// or 64; for a MegaROM a power of two from 16 KiB up to what its mapper selects.
 void take_rom_size(command_line &line, const char *text) {
+  const rom_mapper mapper = line.image.rom.mapper;
+  if (mapper != rom_mapper::none) {
+    const unsigned limit = rom_limit(mapper) / 1024;
+    for (unsigned kib = 16; kib <= limit; kib *= 2) {
+      char digits[8];
+      std::snprintf(digits, sizeof digits, "%u", kib);
+      if (std::strcmp(text, digits) == 0) {
+        line.image.rom.size = kib;
+        return;
+      }
+    }
+    std::snprintf(line.heading, sizeof line.heading,
+                  "' is not a power of two from 16 to %u KiB for %s.\n", limit,
+                  mapper_name(mapper));
+    return refuse(line, "ROM size '", text, line.heading);
+  }
   const struct {
     const char *text;
     unsigned kib;
@@ -230,14 +240,21 @@ void take_rom_size(command_line &line, const char *text) {
       line.image.rom.size = size.kib;
       return;
     }
-  refuse(line, "ROM size ", text, " is not 8, 16, 32, 48 or 64.\n");
+  refuse(line, "ROM size '", text, "' is not 8, 16, 32, 48 or 64.\n");
+}
+
+// --bank-unit's value: 8 or 16 (KiB).
+void take_bank_unit(command_line &line, const char *text) {
+  if (std::strcmp(text, "8") != 0 && std::strcmp(text, "16") != 0)
+    return refuse(line, "Bank unit '", text, "' is not 8 or 16.\n");
+  line.image.rom.bank_unit = text[0] == '8' ? 8 : 16;
 }
 
 // --fill's value: 1 or 2 hexadecimal digits.
 void take_fill(command_line &line, const char *text) {
   const long fill = parse_hex(text, 2);
   if (fill < 0)
-    return refuse(line, "Filler ", text, " is not 1 or 2 hexadecimal digits.\n");
+    return refuse(line, "Filler '", text, "' is not 1 or 2 hexadecimal digits.\n");
   line.image.rom.fill = static_cast<unsigned char>(fill);
 }
 
@@ -250,11 +267,6 @@ void check_rom_options(command_line &line, bool rom_given) {
     return refuse(line,
                   "Option --exec is not for --format rom: the BIOS starts a cartridge at its "
                   "header's INIT.",
-                  "", "\n");
-  if (format == image_format::rom && rom.size && rom.mapper != rom_mapper::none)
-    return refuse(line,
-                  "Option --rom-size is not for --mapper: a MegaROM's size follows its "
-                  "segments.",
                   "", "\n");
   if (format == image_format::rom || !rom_given)
     return;
@@ -294,6 +306,9 @@ void take_tape_name_from_file(command_line &line) {
   case tape_name_fault::too_long: // a file's name is cut, never too long
     return;
   case tape_name_fault::empty:
+    return refuse(line, heading, line.output_name,
+                  ": the base name, up to its first '.', is empty; give the tape's name with "
+                  "--name.\n");
   case tape_name_fault::spaces_only:
     return refuse(line, heading, line.output_name,
                   ": the base name has no character but spaces before its first '.'; give "
@@ -327,7 +342,7 @@ void take_name(command_line &line, const char *text) {
   case tape_name_fault::no_file_name:
     break;
   }
-  refuse(line, "Tape name ", text, " is not 1 to 6 printable ASCII characters.\n");
+  refuse(line, "Tape name '", text, "' is not 1 to 6 printable ASCII characters.\n");
 }
 
 // --disk-size's value, in KiB.
@@ -337,7 +352,7 @@ void take_disk_size(command_line &line, const char *text) {
   else if (std::strcmp(text, "360") == 0)
     line.image.disk.kind = disk_kind::dd360;
   else
-    refuse(line, "Disk size ", text, " is not 360 or 720.\n");
+    refuse(line, "Disk size '", text, "' is not 360 or 720.\n");
 }
 
 // A character that no MSX-DOS file name holds, as a refusal names it: a space, itself
@@ -459,15 +474,27 @@ void take_source_date(command_line &line) {
   line.source_date = seconds;
 }
 
-// Which options that matter to the others were given, and --name's value, which is a
-// tape's or a disk's by the format.
+// Which options that matter to the others were given, and the values that wait for
+// the others: --name's, a tape's or a disk's by the format, and --rom-size's, which is
+// read once the mapper is known.
 struct options_given {
   bool format = false;
   const char *name = nullptr;
   bool baud = false;
   bool rom = false; // --mapper, --rom-size or --fill
+  bool bank_unit = false;
+  const char *rom_size = nullptr;
   bool disk_size = false;
 };
+
+// --bank-unit: for a MegaROM, and 16 for ascii16, whose segments are 16 KiB.
+void check_bank_unit(command_line &line, const options_given &given) {
+  const rom_request &rom = line.image.rom;
+  if (given.bank_unit && rom.mapper == rom_mapper::none)
+    return refuse(line, "Option --bank-unit is for --mapper.", "", "\n");
+  if (rom.mapper == rom_mapper::ascii16 && rom.bank_unit == 8)
+    refuse(line, "Option --bank-unit 8 is not for ascii16: its segments are 16 KiB.", "", "\n");
+}
 
 // The rules that hold between the options, and the name a tape takes from the output's
 // name; checked once all the options are read, in whatever order they stood. --mapper
@@ -479,6 +506,8 @@ void check_format_options(command_line &line, const options_given &given) {
   take_format(line, given.format || mapper);
   if (!settled(line))
     check_rom_options(line, given.rom);
+  if (!settled(line))
+    check_bank_unit(line, given);
   if (settled(line))
     return;
   const image_format format = line.image.format;
@@ -496,15 +525,22 @@ void check_format_options(command_line &line, const options_given &given) {
     take_source_date(line);
 }
 
-// --mapper, --rom-size or --fill, and its value.
+// --mapper, --bank-unit, --rom-size or --fill, and its value; --rom-size's is kept
+// until the mapper is known.
 void take_rom_option(command_line &line, int option, options_given &given) {
+  if (option == BANK_UNIT_OPTION) {
+    given.bank_unit = true;
+    return take_bank_unit(line, optarg);
+  }
   given.rom = true;
-  if (option == ROM_SIZE_OPTION)
-    return take_rom_size(line, optarg);
+  if (option == ROM_SIZE_OPTION) {
+    given.rom_size = optarg;
+    return;
+  }
   if (option == FILL_OPTION)
     return take_fill(line, optarg);
-  if (!parse_mapper(optarg, line.image.rom.mapper))
-    refuse(line, "Mapper ", optarg, " is not ascii8, ascii16, konami or konami-scc.\n");
+  if (!mapper_named(optarg, line.image.rom.mapper))
+    refuse(line, "Mapper '", optarg, "' is not ascii8, ascii16, konami or konami-scc.\n");
 }
 
 // Takes an option that carries a value.
@@ -517,7 +553,7 @@ void take_valued_option(command_line &line, int option, options_given &given) {
     return;
   case 'f':
     if (!format_named(optarg, line.image.format))
-      return refuse(line, "Format ", optarg, " is not bload, cas, wav, rom, dsk or com.\n");
+      return refuse(line, "Format '", optarg, "' is not bload, cas, wav, rom, dsk or com.\n");
     given.format = true;
     return;
   case NAME_OPTION:
@@ -555,6 +591,7 @@ void take_option(command_line &line, int option, options_given &given, char *wor
   case 'x':
   case 'f':
   case MAPPER_OPTION:
+  case BANK_UNIT_OPTION:
   case ROM_SIZE_OPTION:
   case FILL_OPTION:
   case NAME_OPTION:
@@ -585,6 +622,10 @@ void parse_command_line(int argc, char *words[], command_line &line) {
     if (settled(line))
       return;
   }
+  if (given.rom_size)
+    take_rom_size(line, given.rom_size);
+  if (settled(line))
+    return;
   if (argc - optind != 2) {
     line.asked = request::usage;
     line.extra_name = argc - optind > 2 ? words[optind + 2] : nullptr;

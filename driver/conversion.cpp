@@ -84,14 +84,14 @@ void write_whole_image(const command_line &line, const finished_image &image, ou
   return result;
 }
 
-// The line of the record that first wrote the address a later one was refused at: a
-// second walk, only after the refusal, so that the success path costs nothing. Where
-// the input cannot be read again (a pipe), the line stays unknown.
-std::size_t first_writer_line(char *line_buffer, std::uint32_t address, std::size_t refused_line,
-                              const rom_request *mapped = nullptr) {
+// The line of the record that first wrote the address, before refused_line: a second
+// walk, only after a refusal, so that the success path costs nothing. Where the input
+// cannot be read again (a pipe), the line stays unknown.
+std::size_t first_writer_line(char *line_buffer, std::uint32_t address,
+                              std::size_t refused_line = SIZE_MAX) {
   if (!rewind_input(input_stream))
     return 0;
-  first_writer_run search{input_stream, address, 0, 0, mapped};
+  first_writer_run search{input_stream, address, 0, 0};
   outcome ignored;
   walk_records(input_stream, line_buffer, search, ignored);
   return search.line < refused_line ? search.line : 0;
@@ -126,8 +126,24 @@ outcome convert_collected(const command_line &line, char *line_buffer) {
   return result;
 }
 
+// The lines a ROM's refusal names that the run did not know: the first writer of a byte
+// written twice, and those of a MegaROM's bytes refused once the input was read, which
+// are then the lines the failure belongs to (the later of two).
+void find_rom_lines(char *line_buffer, outcome &result) {
+  if (result.image.status == image_failure::written_twice)
+    result.image.placement.earlier_line =
+        first_writer_line(line_buffer, result.image.placement.address, result.line);
+  cartridge_refusal &refused = result.format.cartridge;
+  if (result.format.status == format_failure::past_limit && refused.laid_out)
+    result.line = first_writer_line(line_buffer, static_cast<std::uint32_t>(refused.address));
+  if (result.format.status != format_failure::banks_overlap)
+    return;
+  for (int k = 0; k < 2; ++k)
+    refused.line[k] = first_writer_line(line_buffer, refused.byte_at[k]);
+  result.line = refused.line[0] > refused.line[1] ? refused.line[0] : refused.line[1];
+}
+
 // A cartridge's ROM: placed as under --place, in a memory of its own, taken for the run.
-// Under --mapper a byte written twice is looked for by its offset in the ROM.
 outcome convert_rom(const command_line &line, char *line_buffer) {
   outcome result;
   auto *memory = static_cast<rom_memory *>(std::calloc(1, sizeof(rom_memory)));
@@ -141,13 +157,7 @@ outcome convert_rom(const command_line &line, char *line_buffer) {
   if (walk_input(line, line_buffer, run, result))
     write_whole_image(line, run.image, result);
   std::free(memory);
-  if (result.image.status == image_failure::written_twice) {
-    placement_refusal &placement = result.image.placement;
-    const bool mapped = request.mapper != rom_mapper::none;
-    placement.earlier_line =
-        first_writer_line(line_buffer, mapped ? placement.offset : placement.address, result.line,
-                          mapped ? &request : nullptr);
-  }
+  find_rom_lines(line_buffer, result);
   close_input(input_stream);
   return result;
 }

@@ -13,6 +13,7 @@
 #include "tape_name.h"
 #include "wav_file.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 
@@ -100,10 +101,8 @@ const char *fixed_line_reason(line_fault fault) {
   case line_fault::empty:
     return "an empty line stands where a record line should";
   case line_fault::no_mark:
+  case line_fault::first_without_mark:
     return "the line does not begin with ':', as a record line must";
-  case line_fault::load_image:
-    return "the line does not begin with ':', as a record line must; the file begins with FE, "
-           "as a load image does, so the names may be the wrong way round";
   case line_fault::mark_after_data:
     return "a ':' follows the data digits: two records run together on one line, as when lines "
            "end in a carriage return alone";
@@ -112,17 +111,72 @@ const char *fixed_line_reason(line_fault fault) {
   }
 }
 
+// The block marker's bytes as a message shows them, "1F A6 ...".
+struct shown_marker {
+  char text[3 * BLOCK_MARKER_SIZE] = {};
+};
+
+shown_marker shown_block_marker() {
+  shown_marker made;
+  for (std::size_t k = 0; k < BLOCK_MARKER_SIZE; ++k)
+    std::snprintf(made.text + (k ? 3 * k - 1 : 0), sizeof made.text - (k ? 3 * k - 1 : 0),
+                  k ? " %02X" : "%02X", unsigned{BLOCK_MARKER[k]});
+  return made;
+}
+
+// Whether a line begins as a WAV file does: RIFF, its size, then WAVE, which the size's
+// bytes 0D, dropped as carriage returns, may move nearer.
+bool begins_as_wav(const char *start, std::size_t length) {
+  if (length < 8 || std::memcmp(start, "RIFF", 4) != 0)
+    return false;
+  for (std::size_t at = 4; at <= 8 && at + 4 <= length; ++at)
+    if (std::memcmp(start + at, "WAVE", 4) == 0)
+      return true;
+  return false;
+}
+
+// Why the file's first line is no record line: where the file begins as one of the files
+// pelmo writes does, with the hint that the names may have been given the wrong way
+// round.
+reason first_line_reason(std::size_t line, const line_refusal &refused) {
+  const char *start = refused.start;
+  const std::size_t length = std::min(refused.length, sizeof refused.start);
+  char marker[sizeof "the block marker " + sizeof(shown_marker)];
+  const char *begins = nullptr;
+  const char *kind = nullptr;
+  if (static_cast<unsigned char>(start[0]) == LOAD_IMAGE_TYPE) {
+    begins = "FE";
+    kind = "a load image";
+  } else if (length >= BLOCK_MARKER_SIZE &&
+             std::memcmp(start, BLOCK_MARKER, BLOCK_MARKER_SIZE) == 0) {
+    std::snprintf(marker, sizeof marker, "the block marker %s", shown_block_marker().text);
+    begins = marker;
+    kind = "a .cas file";
+  } else if (begins_as_wav(start, length)) {
+    begins = "RIFF, then WAVE";
+    kind = "a WAV file";
+  } else if (length >= 2 && start[0] == 'A' && start[1] == 'B') {
+    begins = "AB";
+    kind = "a cartridge ROM";
+  } else if (start[0] == '\xEB' || start[0] == '\xE9') {
+    begins = start[0] == '\xEB' ? "EB" : "E9";
+    kind = "a disk's boot sector";
+  }
+  if (!begins)
+    return where_and_why(line, "%s", fixed_line_reason(line_fault::no_mark));
+  return where_and_why(line,
+                       "the line does not begin with ':', as a record line must; the file "
+                       "begins with %s, as %s does, so the names may be the wrong way round",
+                       begins, kind);
+}
+
 // Why a line is no record line.
 reason line_reason(std::size_t line, const line_refusal &refused) {
+  if (refused.fault == line_fault::first_without_mark)
+    return first_line_reason(line, refused);
   if (const char *text = fixed_line_reason(refused.fault))
     return where_and_why(line, "%s", text);
   switch (refused.fault) {
-  case line_fault::disk:
-    return where_and_why(line,
-                         "the line does not begin with ':', as a record line must; the file "
-                         "begins with %02X, as a disk's boot sector does, so the names may be "
-                         "the wrong way round",
-                         unsigned{static_cast<unsigned char>(refused.character)});
   case line_fault::short_of_fields:
     return where_and_why(line,
                          "the line holds %zu character%s, too few for a record's mark, byte "
@@ -152,19 +206,7 @@ reason line_reason(std::size_t line, const line_refusal &refused) {
   }
 }
 
-reason written_twice_reason(std::size_t line, const placement_refusal &refused, bool mapped) {
-  if (mapped && refused.earlier_line)
-    return where_and_why(line,
-                         "this record writes %02X at %04X, offset %X in the ROM, where line %zu "
-                         "wrote %02X",
-                         refused.byte, unsigned{refused.address}, unsigned{refused.offset},
-                         refused.earlier_line, refused.earlier_byte);
-  if (mapped)
-    return where_and_why(line,
-                         "this record writes %02X at %04X, offset %X in the ROM, over the %02X "
-                         "an earlier record wrote",
-                         refused.byte, unsigned{refused.address}, unsigned{refused.offset},
-                         refused.earlier_byte);
+reason written_twice_reason(std::size_t line, const placement_refusal &refused) {
   if (refused.earlier_line)
     return where_and_why(line, "this record writes %02X at %04X, where line %zu wrote %02X",
                          refused.byte, unsigned{refused.address}, refused.earlier_line,
@@ -189,6 +231,10 @@ reason output_reason(const file_refusal &refused) {
     return where_and_why(0, "%s",
                          "the output is open for appending, as a shell's >> opens it, and the "
                          "image would follow what the file holds");
+  case file_failure::output_holds_bytes:
+    return where_and_why(
+        0, "the output already holds %" PRIu64 " byte%s, and the image would follow %s",
+        refused.held, refused.held == 1 ? "" : "s", refused.held == 1 ? "it" : "them");
   case file_failure::output_terminal:
     return where_and_why(0, "%s",
                          "the output is a terminal, and the image is binary; give a file or a "
@@ -205,23 +251,12 @@ reason output_reason(const file_refusal &refused) {
   case file_failure::none:
   case file_failure::input_open:
   case file_failure::output_open:
+  case file_failure::folder_refused:
   case file_failure::write_error:
+  case file_failure::owner_only:
     break;
   }
   return where_and_why(0, "%s", std::strerror(refused.error));
-}
-
-// The block marker's bytes as a message shows them, "1F A6 ...".
-struct shown_marker {
-  char text[3 * BLOCK_MARKER_SIZE] = {};
-};
-
-shown_marker shown_block_marker() {
-  shown_marker made;
-  for (std::size_t k = 0; k < BLOCK_MARKER_SIZE; ++k)
-    std::snprintf(made.text + (k ? 3 * k - 1 : 0), sizeof made.text - (k ? 3 * k - 1 : 0),
-                  k ? " %02X" : "%02X", unsigned{BLOCK_MARKER[k]});
-  return made;
 }
 
 bool marker_in_address_words(const format_refusal &refused) {
@@ -256,6 +291,11 @@ reason input_reason(const input_refusal &refused, std::size_t line) {
     return where_and_why(line, "%s",
                          "the input ends after this line, and its records are all address "
                          "records, without data");
+  case input_failure::no_end_record:
+    return where_and_why(line, "%s",
+                         "the input ends after this line without an end record (a record of "
+                         "count 0, such as :00000001FF); the file may have been cut short; "
+                         "--no-check takes the file as it is");
   case input_failure::checksum:
     return where_and_why(line,
                          "the record's checksum is %02X, where its bytes ask for %02X; "
@@ -300,11 +340,45 @@ reason header_reason(const header_refusal &header, image_format format) {
                        unsigned{header.exec});
 }
 
+// A record's bytes, from first to last, as a reason names them: "the record's bytes run
+// from C000 to C00F", or its one byte "the record's byte is at C000"; with ", with the
+// base added," where a base was added to its address.
+struct record_span {
+  char text[128] = {};
+};
+
+record_span span_of(std::uint64_t first, std::uint64_t last, bool based) {
+  record_span made;
+  const char *base = based ? ", with the base added," : "";
+  if (first == last)
+    std::snprintf(made.text, sizeof made.text, "the record's byte%s is at %04" PRIX64, base, first);
+  else
+    std::snprintf(made.text, sizeof made.text,
+                  "the record's bytes%s run from %04" PRIX64 " to %04" PRIX64, base, first, last);
+  return made;
+}
+
+// Why a record's bytes would lie above FFFF: its own, or, in the default mode, those
+// before it, which already reach FFFF, so that it would follow them there.
+reason beyond_ffff_reason(const placement_refusal &refused, std::size_t line, image_format format) {
+  if (refused.image_full)
+    return where_and_why(line,
+                         "the record%s starts at %04" PRIX64 ", but the bytes before it already "
+                         "reach FFFF, where a load image ends%s",
+                         refused.based ? ", with the base added," : "", refused.first,
+                         refused.last <= 0xFFFF ? "; --place puts each record at its own address"
+                                                : "");
+  return where_and_why(line, "%s, above FFFF, where %s",
+                       span_of(refused.first, refused.last, refused.based).text,
+                       format == image_format::rom
+                           ? "a ROM without --mapper ends; a MegaROM's segments take --mapper"
+                       : format == image_format::com ? "an MSX-DOS program ends"
+                                                     : "a load image ends");
+}
+
 // Why the records make no image, for the line of the record refused, in the format
-// asked; mapped tells a MegaROM.
-reason image_reason(const image_refusal &refused, std::size_t line, image_format format,
-                    bool mapped) {
-  const bool rom = format == image_format::rom;
+// asked.
+reason image_reason(const image_refusal &refused, std::size_t line, image_format format) {
   switch (refused.status) {
   case image_failure::gap:
     return where_and_why(line,
@@ -312,15 +386,9 @@ reason image_reason(const image_refusal &refused, std::size_t line, image_format
                          "next record must start",
                          unsigned{refused.gap.address}, unsigned{refused.gap.expected});
   case image_failure::beyond_ffff:
-    return where_and_why(
-        line, "the record's bytes%s run from %04" PRIX64 " to %04" PRIX64 ", above FFFF, where %s",
-        refused.placement.based ? ", with the base added," : "", refused.placement.first,
-        refused.placement.last,
-        rom ? "a ROM without --mapper ends; a MegaROM's segments take --mapper"
-        : format == image_format::com ? "an MSX-DOS program ends"
-                                      : "a load image ends");
+    return beyond_ffff_reason(refused.placement, line, format);
   case image_failure::written_twice:
-    return written_twice_reason(line, refused.placement, mapped);
+    return written_twice_reason(line, refused.placement);
   case image_failure::header_in_data:
     return header_reason(refused.header, format);
   case image_failure::no_data:
@@ -328,6 +396,26 @@ reason image_reason(const image_refusal &refused, std::size_t line, image_format
     break;
   }
   return where_and_why(line, "%s", "no record up to this line, where the data end, writes a byte");
+}
+
+// The reason of a failure that the output's folder is the cause of: the folder refuses a
+// new file, or lets only the output's owner replace it. The folder's name, of any length,
+// goes out as the file's does.
+void put_folder_reason(const file_refusal &refused, const command_line &line, std::FILE *messages) {
+  const char *folder = refused.folder ? refused.folder : "";
+  put_message(messages, "", line.output_name, *folder ? ": the folder " : ": the current folder");
+  char text[REASON_SIZE];
+  if (refused.status == file_failure::folder_refused)
+    std::snprintf(text, sizeof text,
+                  " does not let a new file be made in it (%s); the image is written to a new "
+                  "file there, which then takes the output's name.\n",
+                  std::strerror(refused.error));
+  else
+    std::snprintf(text, sizeof text,
+                  " lets only the file's owner replace it, as its sticky bit asks, and the file "
+                  "is another user's (%s).\n",
+                  std::strerror(refused.error));
+  put_message(messages, "", folder, text);
 }
 
 // A file's failure: the first line as it has always been, then the file's name and why.
@@ -341,13 +429,20 @@ void put_file_failure(const file_refusal &refused, const command_line &line, std
   case file_failure::output_holds_hex:
   case file_failure::output_not_own:
   case file_failure::output_appending:
+  case file_failure::output_holds_bytes:
   case file_failure::output_terminal:
   case file_failure::same_file:
     put_message(messages, "Can't open output file ", line.output_name, " .\n");
     return put_message(messages, "", line.output_name, output_reason(refused).text);
+  case file_failure::folder_refused:
+    put_message(messages, "Can't open output file ", line.output_name, " .\n");
+    return put_folder_reason(refused, line, messages);
   case file_failure::write_error:
     put_message(messages, "File write error.\n");
     return put_message(messages, "", line.output_name, where_and_why(0, "%s", system_reason).text);
+  case file_failure::owner_only:
+    put_message(messages, "File write error.\n");
+    return put_folder_reason(refused, line, messages);
   case file_failure::seek_error:
     put_message(messages, "File seek error.\n");
     return put_message(messages, "", line.output_name, output_reason(refused).text);
@@ -361,6 +456,9 @@ void put_input_failure(const outcome &result, const command_line &line, std::FIL
   case input_failure::not_intel_hex:
   case input_failure::no_record:
     put_message(messages, "This file isn't intel hex file.\n");
+    break;
+  case input_failure::no_end_record:
+    put_message(messages, "The input ends before its end record.\n");
     break;
   case input_failure::checksum:
     put_message(messages, "Checksum error.\n");
@@ -419,34 +517,31 @@ void put_marker_failure(const outcome &result, const command_line &line, std::FI
 reason outside_reason(std::size_t line, const cartridge_refusal &refused, bool mapped) {
   const auto first = refused.first;
   const auto last = refused.last;
+  const record_span span = span_of(first, last, refused.based);
   if ((refused.address & 0xFFFF) > refused.high)
     return where_and_why(line,
-                         "the record's bytes, with the base added, run from %04" PRIX64
-                         " to %04" PRIX64 "; either SDCC's variables are linked there "
-                         "(--data-loc 0xC000), and a cartridge holds no RAM data, or SDCC linked "
-                         "its _GSINIT/_GSFINAL code after _DATA, as it does when the C file comes "
-                         "before the start-up code: linking the start-up code's .rel first moves "
-                         "that code into the ROM",
-                         first, last);
+                         "%s; either SDCC's variables are linked there (--data-loc 0xC000), and a "
+                         "cartridge holds no RAM data, or SDCC linked its _GSINIT/_GSFINAL code "
+                         "after _DATA, as it does when the C file comes before the start-up code: "
+                         "linking the start-up code's .rel first moves that code into the ROM",
+                         span.text);
   if (mapped)
     return where_and_why(line,
-                         "the record's bytes, with the base added, run from %04" PRIX64
-                         " to %04" PRIX64 "; a MegaROM's segments are read at 4000-BFFF, the "
-                         "CPU address in the address's lower 16 bits",
-                         first, last);
+                         "%s; a MegaROM's segments are read at 4000-BFFF, the CPU address in the "
+                         "address's lower 16 bits",
+                         span.text);
   return where_and_why(line,
-                       "the record's bytes, with the base added, run from %04" PRIX64
-                       " to %04" PRIX64 "; a cartridge is read from 4000 up, and from 0000 with "
-                       "--rom-size 48 or 64",
-                       first, last);
+                       "%s; a cartridge is read from 4000 up, and from 0000 with --rom-size 48 "
+                       "or 64",
+                       span.text);
 }
 
-// A record the mapper cannot show where it lies: konami's fixed window, or a segment
-// past the last.
+// A record the mapper cannot show where it lies: konami's fixed window, or past the
+// segments the mapper selects.
 void put_segment_failure(const outcome &result, const command_line &line, std::FILE *messages) {
   const cartridge_refusal &refused = result.format.cartridge;
   const auto segment = static_cast<unsigned>(refused.address >> 16);
-  char text[128];
+  char text[160];
   reason why;
   if (result.format.status == format_failure::fixed_segment) {
     std::snprintf(text, sizeof text,
@@ -454,20 +549,79 @@ void put_segment_failure(const outcome &result, const command_line &line, std::F
                   "segment 0.\n",
                   refused.address);
     why = where_and_why(result.line,
-                        "the record's bytes, with the base added, run from %" PRIX64 " to %" PRIX64
-                        ", in segment %u; link it at 6000-BFFF, where konami "
-                        "selects a segment",
-                        refused.first, refused.last, segment);
+                        "%s, in segment %u; link it at 6000-BFFF, where konami selects a segment",
+                        span_of(refused.first, refused.last, refused.based).text, segment);
   } else {
-    std::snprintf(text, sizeof text, "Data at address %" PRIX64 " lies in segment %u, past 255.\n",
-                  refused.address, segment);
+    const rom_mapper mapper = line.image.rom.mapper;
+    std::snprintf(text, sizeof text,
+                  "Data at address %" PRIX64 " goes to ROM offset %X, past the %u segments (%u "
+                  "KiB) that %s selects.\n",
+                  refused.address, unsigned{refused.offset}, segment_limit(mapper),
+                  unsigned{rom_limit(mapper) / 1024}, mapper_name(mapper));
     why = where_and_why(result.line,
-                        "the record's bytes, with the base added, run from %" PRIX64 " to %" PRIX64
-                        "; the segment is the address above its lower 16 bits, "
-                        "and a mapper's registers select segments 0 to 255",
-                        refused.first, refused.last);
+                        "bank %u's bytes go from ROM offset %X on, in the order of their "
+                        "addresses, and %s's registers select segments 0 to %u, of %u KiB each",
+                        segment, unsigned{bank_unit(line.image.rom) * segment}, mapper_name(mapper),
+                        segment_limit(mapper) - 1, unsigned{segment_size(mapper) / 1024});
   }
   put_message(messages, text);
+  put_message(messages, "", line.input_name, why.text);
+}
+
+// What a MegaROM's bank number counts, after two banks met at one offset: the mapper's
+// 8 KiB segments, where --bank-unit 16 would make it count 16 KiB banks; 16 KiB banks,
+// as --bank-unit 16 asks; or ascii16's 16 KiB segments.
+struct advice {
+  char text[160] = {};
+};
+
+advice bank_unit_advice(const rom_request &request) {
+  advice made;
+  const char *format = "a bank's number counts %s's 8 KiB segments; --bank-unit 16 takes a "
+                       "number that counts 16 KiB banks";
+  if (request.mapper == rom_mapper::ascii16)
+    format = "a bank's number counts %s's 16 KiB segments";
+  else if (request.bank_unit == 16)
+    format = "a bank's number counts 16 KiB banks, as --bank-unit 16 asks; without it, it counts "
+             "%s's 8 KiB segments";
+  std::snprintf(made.text, sizeof made.text, format, mapper_name(request.mapper));
+  return made;
+}
+
+// Two banks whose bytes meet at one offset of a MegaROM: both bytes, with their lines
+// where the input could be read again, where each bank starts in the ROM, and what the
+// bank number counts.
+void put_overlap_failure(const outcome &result, const command_line &line, std::FILE *messages) {
+  const cartridge_refusal &refused = result.format.cartridge;
+  const rom_summary &rom = result.rom;
+  char text[128];
+  std::snprintf(text, sizeof text, "Banks %u and %u both put a byte at ROM offset %X.\n",
+                refused.bank[0], refused.bank[1], unsigned{refused.offset});
+  put_message(messages, text);
+  const int later = refused.line[1] > refused.line[0] ? 1 : 0;
+  const bank_origin origin[2] = {rom.banks[refused.bank[0]].origin,
+                                 rom.banks[refused.bank[1]].origin};
+  char banks[160];
+  std::snprintf(banks, sizeof banks,
+                "bank %u goes from offset %X at %04X on, and bank %u from offset %X at %04X on",
+                refused.bank[0], unsigned{origin[0].offset}, refused.bank[0] << 16 | origin[0].base,
+                refused.bank[1], unsigned{origin[1].offset},
+                refused.bank[1] << 16 | origin[1].base);
+  const advice unit = bank_unit_advice(line.image.rom);
+  const reason why =
+      refused.line[0] && refused.line[1]
+          ? where_and_why(result.line,
+                          "this record puts bank %u's byte at %X at ROM offset %X, where line %zu "
+                          "put bank %u's byte at %X; %s; %s",
+                          refused.bank[later], unsigned{refused.byte_at[later]},
+                          unsigned{refused.offset}, refused.line[1 - later],
+                          refused.bank[1 - later], unsigned{refused.byte_at[1 - later]}, banks,
+                          unit.text)
+          : where_and_why(0,
+                          "bank %u's byte at %X and bank %u's at %X both go to ROM offset %X; "
+                          "%s; %s",
+                          refused.bank[0], unsigned{refused.byte_at[0]}, refused.bank[1],
+                          unsigned{refused.byte_at[1]}, unsigned{refused.offset}, banks, unit.text);
   put_message(messages, "", line.input_name, why.text);
 }
 
@@ -489,7 +643,8 @@ reason no_header_reason(const cartridge_refusal &refused, bool mapped) {
 
 // Which field of the header would not start the cartridge, and its value. A header
 // without its ID is missing, not wrong: the field is one of the other three.
-reason wrong_header_reason(const cartridge_refusal &refused) {
+reason wrong_header_reason(const cartridge_refusal &refused, rom_mapper mapper) {
+  const unsigned unshown = unshown_at_power_on(mapper);
   switch (refused.field) {
   case header_field::words:
     return where_and_why(0, "%s",
@@ -499,6 +654,11 @@ reason wrong_header_reason(const cartridge_refusal &refused) {
     return where_and_why(0,
                          "its INIT is %04X, outside the ROM (%04X-%04X), where the BIOS calls it",
                          refused.value, unsigned{refused.low}, unsigned{refused.high});
+  case header_field::init_unshown:
+    return where_and_why(0,
+                         "its INIT is %04X, in %04X-BFFF, where %s shows segment 0 at power-on: "
+                         "the BIOS would call segment 0's bytes there; INIT belongs in 4000-%04X",
+                         refused.value, unshown, mapper_name(mapper), unshown - 1);
   case header_field::id:
   case header_field::text:
     break;
@@ -512,22 +672,29 @@ reason wrong_header_reason(const cartridge_refusal &refused) {
 // A ROM the format refuses as a whole: too small for its bytes, or its header.
 void put_rom_failure(const outcome &result, const command_line &line, std::FILE *messages) {
   const cartridge_refusal &refused = result.format.cartridge;
+  const bool mapped = line.image.rom.mapper != rom_mapper::none;
   char text[128];
   reason why;
   if (result.format.status == format_failure::rom_too_small) {
     std::snprintf(text, sizeof text, "The bytes do not fit in a ROM of %u KiB.\n", refused.size);
-    why = where_and_why(0,
-                        "the bytes run from %04" PRIX64 " to %04" PRIX64 ", and %u KiB from "
-                        "%04X end at %04X; a larger --rom-size, or none, fits them",
-                        refused.first, refused.last, refused.size, unsigned{refused.low},
-                        unsigned{refused.high});
+    why = mapped
+              ? where_and_why(0,
+                              "bank %u's byte at %" PRIX64 " goes to ROM offset %X, and %u KiB "
+                              "end at offset %X; a larger --rom-size, or none, fits them",
+                              unsigned(refused.address >> 16), refused.address,
+                              unsigned{refused.offset}, refused.size, refused.size * 1024 - 1)
+              : where_and_why(0,
+                              "the bytes run from %04" PRIX64 " to %04" PRIX64 ", and %u KiB from "
+                              "%04X end at %04X; a larger --rom-size, or none, fits them",
+                              refused.first, refused.last, refused.size, unsigned{refused.low},
+                              unsigned{refused.high});
   } else if (result.format.status == format_failure::no_header) {
     std::snprintf(text, sizeof text, "No cartridge header at 4000 or 8000.\n");
-    why = no_header_reason(refused, line.image.rom.mapper != rom_mapper::none);
+    why = no_header_reason(refused, mapped);
   } else {
     std::snprintf(text, sizeof text, "Cartridge header at %04X is wrong.\n",
                   unsigned{refused.at[0]});
-    why = wrong_header_reason(refused);
+    why = wrong_header_reason(refused, line.image.rom.mapper);
   }
   put_message(messages, text);
   put_message(messages, "", line.input_name, why.text);
@@ -565,8 +732,10 @@ void put_format_failure(const outcome &result, const command_line &line, std::FI
         messages, "", line.input_name,
         outside_reason(result.line, refused, line.image.rom.mapper != rom_mapper::none).text);
   case format_failure::fixed_segment:
-  case format_failure::past_last_segment:
+  case format_failure::past_limit:
     return put_segment_failure(result, line, messages);
+  case format_failure::banks_overlap:
+    return put_overlap_failure(result, line, messages);
   case format_failure::rom_too_small:
   case format_failure::no_header:
   case format_failure::wrong_header:
@@ -588,10 +757,8 @@ void put_failure(const outcome &result, const command_line &line, std::FILE *mes
     return put_input_failure(result, line, messages);
   if (result.image.status != image_failure::none) {
     put_image_first_line(result.image, messages);
-    const image_format format = line.image.format;
-    const bool mapped = format == image_format::rom && line.image.rom.mapper != rom_mapper::none;
     return put_message(messages, "", line.input_name,
-                       image_reason(result.image, result.line, format, mapped).text);
+                       image_reason(result.image, result.line, line.image.format).text);
   }
   put_format_failure(result, line, messages);
 }
@@ -654,22 +821,6 @@ int answer(std::FILE *answers, std::FILE *messages, const char *text, const char
     return 1;
   }
   return 0;
-}
-
-const char *mapper_name(rom_mapper mapper) {
-  switch (mapper) {
-  case rom_mapper::ascii8:
-    return "ascii8";
-  case rom_mapper::ascii16:
-    return "ascii16";
-  case rom_mapper::konami:
-    return "konami";
-  case rom_mapper::konami_scc:
-    return "konami-scc";
-  case rom_mapper::none:
-    break;
-  }
-  return "";
 }
 
 bool holds_segment(const rom_summary &rom, unsigned segment) {
@@ -752,6 +903,75 @@ int put_disk_notes(const image_summary &image, const char *name, std::FILE *to,
   return answer(to, messages, "", name, text);
 }
 
+// The segments from first to last, as "segment 4" or "segments 4-5", from text[used] on.
+int put_segment_range(unsigned first, unsigned last, char *text, std::size_t size, int used) {
+  if (first == last)
+    return used +
+           std::snprintf(text + used, size - static_cast<std::size_t>(used), "segment %u", first);
+  return used + std::snprintf(text + used, size - static_cast<std::size_t>(used), "segments %u-%u",
+                              first, last);
+}
+
+// -v's line for each bank of a MegaROM: its addresses and the segments they fill, so
+// that a bank number counted in the wrong unit shows.
+int put_banks(const outcome &result, const command_line &line, std::FILE *to, std::FILE *messages) {
+  const std::uint32_t segment = segment_size(line.image.rom.mapper);
+  char text[128];
+  for (unsigned bank = 0; bank < BANKS; ++bank) {
+    const bank_place &place = result.rom.banks[bank];
+    if (!place.used)
+      continue;
+    int used = std::snprintf(text, sizeof text, ": bank %u at %04X-%04X fills ", bank,
+                             bank << 16 | place.low, bank << 16 | place.high);
+    used = put_segment_range(offset_in_bank(place.origin, place.low) / segment,
+                             offset_in_bank(place.origin, place.high) / segment, text, sizeof text,
+                             used);
+    std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used), "\n");
+    if (answer(to, messages, "", line.output_name, text) != 0)
+      return 1;
+  }
+  return 0;
+}
+
+// At power-on ascii8 and ascii16 show segment 0 in every window: bank 0's bytes linked
+// past its first segment are not where the start-up code would run them.
+int put_power_on_note(const outcome &result, const command_line &line, std::FILE *to,
+                      std::FILE *messages) {
+  const rom_summary &rom = result.rom;
+  if (rom.unshown_low == 0)
+    return 0;
+  const std::uint32_t segment = segment_size(line.image.rom.mapper);
+  char text[320];
+  int used = std::snprintf(text, sizeof text, ": bank 0's bytes at %04X-%04X lie in ",
+                           unsigned{rom.unshown_low}, unsigned{rom.unshown_high});
+  used = put_segment_range((rom.unshown_low - 0x4000u) / segment,
+                           (rom.unshown_high - 0x4000u) / segment, text, sizeof text, used);
+  std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used),
+                ", which %s does not show there at power-on, when it shows segment 0 in every "
+                "window: the start-up code must select their segments before it runs them\n",
+                mapper_name(line.image.rom.mapper));
+  return answer(to, messages, "", line.output_name, text);
+}
+
+// -v's lines for a ROM: its range or segments, size and filler; then a MegaROM's banks
+// and its power-on note, or a plain ROM's page 2 note.
+int put_rom_lines(const outcome &result, const command_line &line, std::FILE *to,
+                  std::FILE *messages) {
+  char text[1536];
+  rom_line(result, line, text, sizeof text);
+  if (answer(to, messages, "", line.output_name, text) != 0)
+    return 1;
+  if (line.image.rom.mapper != rom_mapper::none)
+    return put_banks(result, line, to, messages) || put_power_on_note(result, line, to, messages);
+  if (!needs_page_2_note(result, line))
+    return 0;
+  std::snprintf(text, sizeof text,
+                ": INIT, %04X, lies in 4000-7FFF, the only page in which the BIOS selects "
+                "the cartridge's slot: the program must select it in 8000-BFFF itself\n",
+                unsigned{result.rom.init});
+  return answer(to, messages, "", line.output_name, text);
+}
+
 } // namespace
 
 int answer_request(const command_line &line, std::FILE *answers, std::FILE *messages) {
@@ -790,18 +1010,9 @@ int report(const outcome &result, const command_line &line, std::FILE *answers,
   const image_summary &image = result.summary;
   // An image on standard output keeps its bytes to itself.
   std::FILE *to = image.on_standard_output ? messages : answers;
+  if (line.image.format == image_format::rom)
+    return put_rom_lines(result, line, to, messages);
   char text[1536];
-  if (line.image.format == image_format::rom) {
-    rom_line(result, line, text, sizeof text);
-    const int status = answer(to, messages, "", line.output_name, text);
-    if (status != 0 || !needs_page_2_note(result, line))
-      return status;
-    std::snprintf(text, sizeof text,
-                  ": INIT, %04X, lies in 4000-7FFF, the only page in which the BIOS selects "
-                  "the cartridge's slot: the program must select it in 8000-BFFF itself\n",
-                  unsigned{result.rom.init});
-    return answer(to, messages, "", line.output_name, text);
-  }
   if (line.image.format == image_format::com) {
     com_line(image, text, sizeof text);
     return answer(to, messages, "", line.output_name, text);

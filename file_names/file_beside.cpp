@@ -19,6 +19,7 @@ constexpr int MOST_LINKS = 40;
 
 char final_name[FINAL_NAME_SIZE];
 char new_name[NEW_NAME_SIZE];
+char folder_name[FINAL_NAME_SIZE];
 // Whether new_name names a file this run made and has not yet put in place; the signal
 // handler reads it.
 volatile std::sig_atomic_t new_file_made = 0;
@@ -57,7 +58,28 @@ void name_new_file() {
   *copy_name(end, ".XXXXXX", sizeof ".XXXXXX") = '\0';
 }
 
+// Whether a new file's failure is the folder's refusal to take one.
+bool folder_refuses(int error) {
+  return error == EACCES || error == EPERM;
+}
+
 } // namespace
+
+// The separator that ends the folder is left out, but for a root ("/", and on Windows a
+// drive's root too, as C:\ is written) and a drive's current folder ("C:").
+const char *output_folder() {
+  std::size_t length = base_name_at(final_name);
+#if defined(_WIN32)
+  const bool kept = length == 1 || (length >= 2 && final_name[length - 2] == ':') ||
+                    (length > 0 && final_name[length - 1] == ':');
+#else
+  const bool kept = length == 1;
+#endif
+  if (length > 0 && !kept)
+    --length;
+  *copy_name(folder_name, final_name, length) = '\0';
+  return folder_name;
+}
 
 #if defined(_WIN32)
 
@@ -155,7 +177,7 @@ unsigned new_file_mode() {
 
 // Shared for deletion, so that a signal's handler can remove the file while it is open;
 // its attributes readable, so that the same-file tests can look it up.
-int make_file_beside(unsigned) {
+int make_file_beside(unsigned, bool *refused) {
   name_new_file();
   install_handlers();
   using seed_bits = unsigned long long;
@@ -173,6 +195,8 @@ int make_file_beside(unsigned) {
       continue;
     if (handle == INVALID_HANDLE_VALUE) {
       errno = errno_of(GetLastError());
+      if (refused)
+        *refused = folder_refuses(errno);
       return -1;
     }
     new_file_made = 1;
@@ -199,6 +223,10 @@ void remove_file_beside() {
   if (new_file_made)
     DeleteFileW(wide_new_name);
   new_file_made = 0;
+}
+
+bool folder_keeps_output_to_owner() {
+  return false;
 }
 
 #else
@@ -299,7 +327,7 @@ unsigned new_file_mode() {
   return 0666 & ~static_cast<unsigned>(mask);
 }
 
-int make_file_beside(unsigned mode) {
+int make_file_beside(unsigned mode, bool *refused) {
   name_new_file();
   sigset_t earlier;
   hold_signals(earlier);
@@ -308,6 +336,8 @@ int make_file_beside(unsigned mode) {
   int error = errno;
   new_file_made = fd >= 0;
   release_signals(earlier);
+  if (refused)
+    *refused = fd < 0 && folder_refuses(error);
   if (fd >= 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
     error = errno;
     ::close(fd);
@@ -338,6 +368,17 @@ void remove_file_beside() {
   if (new_file_made)
     ::unlink(new_name);
   new_file_made = 0;
+}
+
+bool folder_keeps_output_to_owner() {
+  const char *folder = output_folder();
+  struct stat folder_info {};
+  struct stat file_info {};
+  if (::stat(*folder ? folder : ".", &folder_info) != 0 || !(folder_info.st_mode & S_ISVTX))
+    return false;
+  const uid_t user = ::geteuid();
+  return ::lstat(final_name, &file_info) == 0 && file_info.st_uid != user &&
+         folder_info.st_uid != user;
 }
 
 #endif

@@ -19,8 +19,19 @@ const char *follow_links(const char *name);
 // SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGXFSZ, SIGXCPU, SIGVTALRM,
 // SIGPROF and SIGPIPE, each that has its default action; on Windows SIGINT, SIGTERM,
 // SIGBREAK and the console's Ctrl-C, Ctrl-Break and closing. Its descriptor, or -1 with
-// errno set when no file can be made in that folder.
-int make_file_beside(unsigned mode);
+// errno set when no file can be made in that folder or it cannot take mode; *refused,
+// when given, tells the folder's refusal of a new file (EACCES, EPERM) from the others.
+int make_file_beside(unsigned mode, bool *refused = nullptr);
+
+// The folder of the name follow_links gave last, as a message names it: the name up to
+// its base name, without the separator that ends it unless that is all of it; "" for
+// a name in the current folder. Kept until the next call.
+const char *output_folder();
+
+// Whether the output's folder keeps the output to its owner, which is why a rename over
+// it is refused: the folder has its sticky bit set, and neither the folder nor the output
+// is this process's user's. Never so on Windows.
+bool folder_keeps_output_to_owner();
 
 #if defined(_WIN32)
 // remove_on_console_event is the console's control handler that make_file_beside

@@ -4,6 +4,7 @@
 #include "file_name.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,18 +23,59 @@ bool is_standard_stream(const char *name) {
   return std::strcmp(name, "-") == 0;
 }
 
-int open_file(const char *name, int flags, int mode) {
-  if (is_standard_stream(name)) {
-    const int stream = (flags & (O_WRONLY | O_RDWR)) != 0 ? 1 : 0;
-#if defined(_WIN32)
-    const int fd = ::_dup(stream);
-    if (fd >= 0)
-      ::_setmode(fd, O_BINARY);
-    return fd;
-#else
-    return ::dup(stream);
-#endif
+#if !defined(_WIN32)
+namespace {
+
+// The number that name holds after prefix, as the system writes a descriptor's; -1 when
+// name is no such number after prefix.
+int number_after(const char *name, const char *prefix) {
+  const std::size_t length = std::strlen(prefix);
+  if (std::strncmp(name, prefix, length) != 0)
+    return -1;
+  const char *digits = name + length;
+  if (digits[0] == '\0' || (digits[0] == '0' && digits[1] != '\0'))
+    return -1;
+  int number = 0;
+  // A number past INT_MAX is no descriptor either.
+  for (const char *at = digits; *at; ++at) {
+    const int digit = *at - '0';
+    if (digit < 0 || digit > 9 || number > (INT_MAX - digit) / 10)
+      return -1;
+    number = number * 10 + digit;
   }
+  return number;
+}
+
+} // namespace
+#endif
+
+int output_descriptor(const char *name) {
+  if (is_standard_stream(name) || std::strcmp(name, "/dev/stdout") == 0)
+    return 1;
+#if defined(_WIN32)
+  return -1;
+#elif defined(__linux__)
+  const int number = number_after(name, "/dev/fd/");
+  return number >= 0 ? number : number_after(name, "/proc/self/fd/");
+#else
+  return number_after(name, "/dev/fd/");
+#endif
+}
+
+int copy_descriptor(int fd) {
+#if defined(_WIN32)
+  const int copy = ::_dup(fd);
+  if (copy >= 0)
+    ::_setmode(copy, O_BINARY);
+  return copy;
+#else
+  return ::dup(fd);
+#endif
+}
+
+int open_file(const char *name, int flags, int mode) {
+  if (is_standard_stream(name))
+    return copy_descriptor((flags & (O_WRONLY | O_RDWR)) != 0 ? 1 : 0);
 #if defined(_WIN32)
   const std::u16string wide = utf16_from_wtf8(name);
   return ::_wopen(reinterpret_cast<const wchar_t *>(wide.c_str()), flags | O_BINARY, mode);

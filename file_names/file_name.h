@@ -11,6 +11,15 @@
 // Whether name is "-", the standard input or output.
 bool is_standard_stream(const char *name);
 
+// The open descriptor an output's name stands for: 1 for "-" and /dev/stdout, and on
+// POSIX systems N for /dev/fd/N (and on Linux /proc/self/fd/N), N a number as the
+// system writes it, without a sign or a leading 0. -1 for any other name.
+int output_descriptor(const char *name);
+
+// A copy of the open descriptor fd, in binary mode, which the caller closes without
+// closing fd; -1, with errno set, when fd is not open.
+int copy_descriptor(int fd);
+
 // Opens a file by name, with the flags and mode of POSIX open, and always in binary mode,
 // so that no system translates the bytes; "-" gives a descriptor of its own on the
 // standard input, when opened for reading, or on the standard output. -1 on failure.

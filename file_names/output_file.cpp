@@ -51,6 +51,7 @@ bool start_output(output_file &output, int fd, bool beside) {
   output.flushed = 0;
   output.origin = 0;
   output.beside = beside && fd >= 0;
+  output.owner_only_folder = nullptr;
   return fd >= 0;
 }
 
@@ -70,30 +71,64 @@ bool is_terminal(int fd) {
 #endif
 }
 
-// Why an output opened where it is cannot take an image: a terminal, which would show
-// the binary, or a file open for appending, where the image would follow other bytes.
-file_failure unfit_output(int fd) {
+#if defined(_WIN32)
+// The bytes that a file on the output already holds, or its offset where that lies
+// further: 0 for an output that is no file. A shell's >> leaves no mark on a Windows
+// handle: cmd's puts the offset at the file's end, and wine's, from a POSIX shell, keeps
+// it at 0 and has each write appended.
+std::uint64_t bytes_held(int fd) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  LARGE_INTEGER size{};
+  LARGE_INTEGER offset{};
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) ||
+      !SetFilePointerEx(handle, LARGE_INTEGER{}, &offset, FILE_CURRENT))
+    return 0;
+  return static_cast<std::uint64_t>(std::max(size.QuadPart, offset.QuadPart));
+}
+#endif
+
+// Whether an output opened where it is can take an image: not a terminal, which would
+// show the binary, nor a file where the image would follow other bytes: on POSIX systems
+// one open for appending, on Windows one that holds bytes. False, with the refusal
+// filled in, when it cannot.
+bool fit_output(int fd, file_refusal &refused) {
   if (is_terminal(fd))
-    return file_failure::output_terminal;
-#if !defined(_WIN32)
+    return refuse(refused, file_failure::output_terminal);
+#if defined(_WIN32)
+  refused.held = bytes_held(fd);
+  if (refused.held > 0)
+    return refuse(refused, file_failure::output_holds_bytes);
+#else
   // fd was opened just now: F_GETFL, which fails only on a descriptor that is not open,
   // gives its flags.
   if (fcntl(fd, F_GETFL) & O_APPEND)
-    return file_failure::output_appending;
+    return refuse(refused, file_failure::output_appending);
 #endif
-  return file_failure::none;
+  return true;
 }
 
-// An output that is written where it is: the standard output, a device, a FIFO.
-bool open_where_it_is(output_file &output, const char *path, file_refusal &refused) {
-  if (!open_output(output, path))
-    return refuse(refused, file_failure::output_open, errno);
-  const file_failure unfit = unfit_output(output.fd);
-  if (unfit == file_failure::none)
+// The output just opened where it is, kept when it can take an image, else closed.
+bool keep_if_fit(output_file &output, file_refusal &refused) {
+  if (fit_output(output.fd, refused))
     return true;
   ::close(output.fd);
   output.fd = -1;
-  return refuse(refused, unfit);
+  return false;
+}
+
+// An output that is written where it is: a device, a FIFO, a socket.
+bool open_where_it_is(output_file &output, const char *path, file_refusal &refused) {
+  if (!open_output(output, path))
+    return refuse(refused, file_failure::output_open, errno);
+  return keep_if_fit(output, refused);
+}
+
+// An output that a descriptor already open stands for, written where it is: the
+// standard output, /dev/fd/N.
+bool open_descriptor(output_file &output, int descriptor, file_refusal &refused) {
+  if (!start_output(output, copy_descriptor(descriptor), false))
+    return refuse(refused, file_failure::output_open, errno);
+  return keep_if_fit(output, refused);
 }
 
 // The size of the file open on fd; false, with errno set, when the system cannot tell.
@@ -174,21 +209,34 @@ bool open_output(output_file &output, const char *path) {
 
 bool open_output_file(output_file &output, const output_request &request, file_refusal &refused) {
   output.fd = -1;
-  if (names_standard_output(request.name))
-    return open_where_it_is(output, "-", refused);
+  const int descriptor = output_descriptor(request.name);
+  if (descriptor >= 0)
+    return open_descriptor(output, descriptor, refused);
+  // What the name leads to, as the system follows its links: a link of /dev/fd to a
+  // pipe holds "pipe:[N]", no name to follow. A name that leads to no plain file is
+  // opened as it is given.
+  unsigned mode = 0;
+  const name_kind kind = kind_of_name(request.name, mode);
+  const int error = errno;
+  if (kind == name_kind::other)
+    return open_where_it_is(output, request.name, refused);
   const char *path = follow_links(request.name);
   if (!path)
     return refuse(refused, file_failure::output_open, errno);
-  unsigned mode = 0;
-  const name_kind kind = kind_of_name(path, mode);
-  if (kind == name_kind::other)
-    return open_where_it_is(output, path, refused);
-  if (kind == name_kind::none && errno != ENOENT)
-    return refuse(refused, file_failure::output_open, errno);
+  if (kind == name_kind::none && error != ENOENT)
+    return refuse(refused, file_failure::output_open, error);
   if (kind == name_kind::plain && !may_replace(path, request, refused))
     return false;
-  const int fd = make_file_beside(kind == name_kind::plain ? mode : new_file_mode());
-  return start_output(output, fd, true) || refuse(refused, file_failure::output_open, errno);
+  bool folder_refused = false;
+  const int fd =
+      make_file_beside(kind == name_kind::plain ? mode : new_file_mode(), &folder_refused);
+  if (start_output(output, fd, true))
+    return true;
+  if (!folder_refused)
+    return refuse(refused, file_failure::output_open, errno);
+  refuse(refused, file_failure::folder_refused, errno);
+  refused.folder = output_folder();
+  return false;
 }
 
 bool on_standard_output(const output_file &output, const char *name) {
@@ -196,14 +244,18 @@ bool on_standard_output(const output_file &output, const char *name) {
 }
 
 bool output_takes_whole_image(const char *name) {
+  const int descriptor = output_descriptor(name);
 #if defined(_WIN32)
-  struct _stat64 info {};
-  if (!names_standard_output(name))
+  // A standard output that is a file takes it whole too: a shell's >> leaves no mark on
+  // its handle, and where wine's appends every write, the step back to the end address
+  // would write after the image.
+  if (descriptor < 0)
     return false;
-  return ::_fstat64(1, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFIFO;
+  const DWORD type = GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
+  return type == FILE_TYPE_PIPE || type == FILE_TYPE_DISK;
 #else
   struct stat info {};
-  const int found = names_standard_output(name) ? ::fstat(1, &info) : ::stat(name, &info);
+  const int found = descriptor >= 0 ? ::fstat(descriptor, &info) : ::stat(name, &info);
   return found == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
 #endif
 }
@@ -230,6 +282,8 @@ bool close_output(output_file &output) {
   }
   if (!put_file_in_place()) {
     output.error = errno;
+    if ((output.error == EPERM || output.error == EACCES) && folder_keeps_output_to_owner())
+      output.owner_only_folder = output_folder();
     return false;
   }
   return true;

@@ -14,7 +14,8 @@ constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{64} * 1024;
 // the bytes handed to the system so far. `origin` is the file's offset when it was
 // opened, where the image starts: 0, but for a standard output that a shell opened
 // where something else had already been written. `beside`: the bytes go to a new file
-// beside the output's name, which takes the name at the close.
+// beside the output's name, which takes the name at the close. `owner_only_folder`: the
+// output's folder, when the rename failed as it lets only the output's owner replace it.
 struct output_file {
   int fd = -1;
   bool failed = false;
@@ -23,6 +24,7 @@ struct output_file {
   std::uint64_t flushed = 0;
   long origin = 0;
   bool beside = false;
+  const char *owner_only_folder = nullptr;
   unsigned char data[OUTPUT_BUFFER_SIZE];
 };
 
@@ -67,12 +69,14 @@ struct output_request {
 // errno set, when it cannot.
 bool open_output(output_file &output, const char *path);
 
-// Opens the output the request names. A plain file, or a name of none yet, is written
-// beside its name (its links followed), keeping its permission bits; it must be empty
-// or pelmo's, unless forced, and never Intel HEX text unless forced. Anything else is
-// written where it is. The standard output ("-", /dev/stdout) must be neither open for
-// appending nor a terminal, nor must a named device be a terminal. False, with the
-// refusal filled in, when the output is refused or cannot be opened.
+// Opens the output the request names. A name of a descriptor ("-", /dev/stdout,
+// /dev/fd/N) is a copy of that descriptor, written where it stands. A plain file named
+// by its path, or a name of none yet, is written beside its name (its links followed),
+// keeping its permission bits; it must be empty or pelmo's, unless forced, and never
+// Intel HEX text unless forced. Anything else is written where it is. An output written
+// where it is must not be a terminal, nor a file the image would follow other bytes
+// in: open for appending, or on Windows holding bytes. False, with the refusal filled
+// in, when the output is refused or cannot be opened.
 bool open_output_file(output_file &output, const output_request &request, file_refusal &refused);
 
 // Whether the output, open under the name given, is the standard output, which
@@ -81,7 +85,7 @@ bool open_output_file(output_file &output, const output_request &request, file_r
 bool on_standard_output(const output_file &output, const char *name);
 
 // Whether the output named is a pipe, a FIFO or a socket, which cannot go back and so
-// takes the image whole.
+// takes the image whole; on Windows, a standard output that is a file too.
 bool output_takes_whole_image(const char *name);
 
 // Whether the output can go back to the start of the image once the data is written:
@@ -115,9 +119,11 @@ inline void put_word(output_file &output, std::uint16_t word) {
   output.data[output.filled++] = static_cast<unsigned char>(word >> 8);
 }
 
-// A write to the output failed: the failure of the run, with the system's reason.
+// A write to the output failed, or the rename into place: the failure of the run, with
+// the system's reason, and the folder where the folder keeps the output to its owner.
 inline bool write_failed(file_refusal &result, const output_file &output) {
-  result.status = file_failure::write_error;
+  result.status = output.owner_only_folder ? file_failure::owner_only : file_failure::write_error;
   result.error = output.error;
+  result.folder = output.owner_only_folder;
   return false;
 }

@@ -4,10 +4,8 @@
 
 #include "file_name.h"
 
-#include <cstring>
-
 bool names_standard_output(const char *name) {
-  return is_standard_stream(name) || std::strcmp(name, "/dev/stdout") == 0;
+  return output_descriptor(name) == 1;
 }
 
 #if defined(_WIN32)
@@ -54,7 +52,7 @@ bool is_standard_output(const char *name, int fd) {
 }
 
 bool is_same_file(int fd, const char *path) {
-  if (is_standard_stream(path))
+  if (names_standard_output(path))
     return same_as_standard_output(fd);
   const auto open_handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (open_handle == INVALID_HANDLE_VALUE)
@@ -95,7 +93,8 @@ bool is_standard_output(const char *name, int fd) {
 bool is_same_file(int fd, const char *path) {
   struct stat open_file {};
   struct stat named {};
-  const int found = is_standard_stream(path) ? fstat(1, &named) : stat(path, &named);
+  const int descriptor = output_descriptor(path);
+  const int found = descriptor >= 0 ? fstat(descriptor, &named) : stat(path, &named);
   return fstat(fd, &open_file) == 0 && found == 0 && S_ISREG(open_file.st_mode) &&
          same_files(open_file, named);
 }

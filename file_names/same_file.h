@@ -3,11 +3,12 @@
 #pragma once
 
 // True when path exists and is the very file open on fd, a plain file ("-" is the
-// standard output): writing it would destroy what fd reads. A device, a terminal or a
-// pipe on both sides is no such file.
+// standard output, /dev/fd/N the file open on N): writing it would destroy what fd reads. A device,
+// a terminal or a pipe on both sides is no such file.
 bool is_same_file(int fd, const char *path);
 
-// Whether name names the standard output, "-" or /dev/stdout, by the name alone.
+// Whether name names the standard output, "-", /dev/stdout or a name of descriptor 1,
+// by the name alone.
 bool names_standard_output(const char *name);
 
 // Whether the output named name, open on fd, is the standard output: by its name first,

@@ -68,6 +68,23 @@ bool format_named(const char *text, image_format &format) {
   return false;
 }
 
+bool mapper_named(const char *text, rom_mapper &mapper) {
+  const struct {
+    const char *name;
+    rom_mapper mapper;
+  } mappers[] = {{"ascii8", rom_mapper::ascii8},
+                 {"ascii16", rom_mapper::ascii16},
+                 {"konami", rom_mapper::konami},
+                 {"konami-scc", rom_mapper::konami_scc},
+                 {"konamiscc", rom_mapper::konami_scc}};
+  for (const auto &known : mappers)
+    if (same_letters(text, known.name)) {
+      mapper = known.mapper;
+      return true;
+    }
+  return false;
+}
+
 bool format_of_name(const char *path, image_format &format) {
   for (const auto &known : FORMATS)
     if (known.ending && ends_in(path, known.ending)) {

@@ -29,6 +29,10 @@ const char *format_name(image_format format);
 // The format named text, in any case; false when none is.
 bool format_named(const char *text, image_format &format);
 
+// The mapper named text, in any case: ascii8, ascii16, konami or konami-scc, or
+// openMSX's name for it (KonamiSCC, of any case); false when none is.
+bool mapper_named(const char *text, rom_mapper &mapper);
+
 // The format an output file's name asks for by its ending (".cas", ".wav", ".rom",
 // ".dsk", ".com"), in any case; false when its ending names none.
 bool format_of_name(const char *path, image_format &format);

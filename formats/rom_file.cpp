@@ -1,5 +1,6 @@
-// The cartridge's rules: the window it is read in, the offsets of a MegaROM's
-// segments, the sizes, and the header the BIOS looks for at power-on.
+// The cartridge's rules: the window it is read in, where a MegaROM's banks go and how
+// many segments its mapper selects, the sizes, and the header the BIOS looks for at
+// power-on.
 #include "rom_file.h"
 
 #include <initializer_list>
@@ -21,8 +22,8 @@ rom_fault refuse(rom_fault fault, std::uint64_t address, cartridge_refusal &refu
 }
 
 // A plain ROM: each byte at its CPU address, inside the window.
-rom_fault map_plain(const rom_request &request, std::uint64_t first, unsigned count,
-                    rom_pieces &pieces, cartridge_refusal &refused) {
+rom_fault hold_plain_bytes(const rom_request &request, std::uint64_t first, unsigned count,
+                           std::uint32_t &held_at, cartridge_refusal &refused) {
   const std::uint64_t last = first + count - 1;
   if (first > 0xFFFF)
     return refuse(rom_fault::beyond_ffff, first, refused);
@@ -32,40 +33,30 @@ rom_fault map_plain(const rom_request &request, std::uint64_t first, unsigned co
   if (last > window.high)
     return refuse(window.high == 0xFFFF ? rom_fault::beyond_ffff : rom_fault::outside,
                   window.high + 1u, refused);
-  pieces.piece[0] = {static_cast<std::uint32_t>(first), first, count};
-  pieces.count = 1;
+  held_at = static_cast<std::uint32_t>(first);
   return rom_fault::none;
 }
 
-// A MegaROM: segment 0's first 32 KiB below 10000, then each segment's bytes at
-// segment x S + (address mod S).
-rom_fault map_segments(const rom_request &request, std::uint64_t first, unsigned count,
-                       rom_pieces &pieces, cartridge_refusal &refused) {
-  const std::uint64_t segment = first >> 16;
+// A MegaROM: each byte by bank and CPU address, inside the window; konami's 4000-5FFF
+// holds bank 0 alone. A bank whose first offset lies past the mapper's limit holds no
+// byte the mapper selects; one whose later bytes run past it is refused once its lowest
+// address, and so its origin, is known.
+rom_fault hold_bank_bytes(const rom_request &request, std::uint64_t first, unsigned count,
+                          std::uint32_t &held_at, cartridge_refusal &refused) {
+  const std::uint64_t bank = first >> 16;
   const auto cpu = static_cast<std::uint32_t>(first & 0xFFFF);
-  if (segment > LAST_SEGMENT)
-    return refuse(rom_fault::past_last_segment, first, refused);
+  if (bank > 0 && (bank >= BANKS || bank * bank_unit(request) >= rom_limit(request.mapper))) {
+    refused.offset = static_cast<std::uint32_t>(bank * bank_unit(request));
+    return refuse(rom_fault::past_limit, first, refused);
+  }
   if (cpu < CARTRIDGE_START || cpu > CARTRIDGE_END)
     return refuse(rom_fault::outside, first, refused);
-  const std::uint64_t window_end = (segment << 16) | CARTRIDGE_END;
+  const std::uint64_t window_end = (bank << 16) | CARTRIDGE_END;
   if (first + count - 1 > window_end)
     return refuse(rom_fault::outside, window_end + 1, refused);
-  if (request.mapper == rom_mapper::konami && segment > 0 && cpu <= FIXED_WINDOW_END)
+  if (request.mapper == rom_mapper::konami && bank > 0 && cpu <= FIXED_WINDOW_END)
     return refuse(rom_fault::fixed_segment, first, refused);
-  if (segment == 0) {
-    pieces.piece[0] = {cpu - CARTRIDGE_START, first, count};
-    pieces.count = 1;
-    return rom_fault::none;
-  }
-  const std::uint32_t size = segment_size(request.mapper);
-  const std::uint32_t at = static_cast<std::uint32_t>(segment) * size;
-  const std::uint32_t room = size - cpu % size;
-  pieces.piece[0] = {at + cpu % size, first, count};
-  pieces.count = 1;
-  if (count > room) {
-    pieces.piece[0].count = room;
-    pieces.piece[pieces.count++] = {at, first + room, count - room};
-  }
+  held_at = static_cast<std::uint32_t>(bank) * BANK_BYTES + (cpu - CARTRIDGE_START);
   return rom_fault::none;
 }
 
@@ -88,6 +79,22 @@ unsigned word_at(const unsigned char *bytes) {
   return bytes[0] | unsigned{bytes[1]} << 8;
 }
 
+// A MegaROM from offset 0: --rom-size's size, or the smallest power of two, at least
+// 64 KiB, that holds its highest offset.
+bool lay_out_megarom(const rom_request &request, std::uint32_t highest, rom_layout &layout,
+                     format_refusal &refused) {
+  std::uint32_t size = SMALLEST_MEGAROM;
+  while (size <= highest)
+    size *= 2;
+  layout = {0, request.size ? request.size * KIB : size, CARTRIDGE_START, CARTRIDGE_END};
+  if (layout.size > highest)
+    return true;
+  refused.status = format_failure::rom_too_small;
+  refused.cartridge.size = request.size;
+  refused.cartridge.offset = highest;
+  return false;
+}
+
 // Whether bytes begin with the cartridge header's ID.
 bool is_id(const unsigned char *bytes) {
   return bytes[0] == ID[0] && bytes[1] == ID[1];
@@ -103,8 +110,59 @@ bool refuse_header(format_refusal &refused, std::uint16_t at, header_field field
 
 } // namespace
 
+const char *mapper_name(rom_mapper mapper) {
+  switch (mapper) {
+  case rom_mapper::ascii8:
+    return "ascii8";
+  case rom_mapper::ascii16:
+    return "ascii16";
+  case rom_mapper::konami:
+    return "konami";
+  case rom_mapper::konami_scc:
+    return "konami-scc";
+  case rom_mapper::none:
+    break;
+  }
+  return "";
+}
+
 std::uint32_t segment_size(rom_mapper mapper) {
   return mapper == rom_mapper::ascii16 ? 16 * KIB : 8 * KIB;
+}
+
+unsigned segment_limit(rom_mapper mapper) {
+  switch (mapper) {
+  case rom_mapper::konami:
+    return 32;
+  case rom_mapper::konami_scc:
+    return 64;
+  case rom_mapper::ascii8:
+  case rom_mapper::ascii16:
+  case rom_mapper::none:
+    break;
+  }
+  return LAST_SEGMENT + 1;
+}
+
+std::uint32_t rom_limit(rom_mapper mapper) {
+  return segment_limit(mapper) * segment_size(mapper);
+}
+
+std::uint32_t bank_unit(const rom_request &request) {
+  return request.bank_unit ? request.bank_unit * KIB : segment_size(request.mapper);
+}
+
+bank_origin origin_of_bank(const rom_request &request, unsigned bank, std::uint16_t lowest) {
+  if (bank == 0)
+    return {0, CARTRIDGE_START};
+  const std::uint32_t segment = segment_size(request.mapper);
+  return {bank * bank_unit(request), static_cast<std::uint16_t>(lowest / segment * segment)};
+}
+
+std::uint16_t unshown_at_power_on(rom_mapper mapper) {
+  if (mapper == rom_mapper::ascii8)
+    return 0x6000;
+  return mapper == rom_mapper::ascii16 ? PAGE_2 : 0;
 }
 
 rom_window window_of(const rom_request &request) {
@@ -115,27 +173,22 @@ rom_window window_of(const rom_request &request) {
   return {CARTRIDGE_START, CARTRIDGE_END};
 }
 
-rom_fault map_rom_bytes(const rom_request &request, std::uint64_t first, unsigned count,
-                        rom_pieces &pieces, cartridge_refusal &refused) {
+rom_fault hold_rom_bytes(const rom_request &request, std::uint64_t first, unsigned count,
+                         std::uint32_t &held_at, cartridge_refusal &refused) {
   refused.first = first;
   refused.last = first + count - 1;
   const rom_window window = window_of(request);
   refused.low = window.low;
   refused.high = window.high;
   if (request.mapper == rom_mapper::none)
-    return map_plain(request, first, count, pieces, refused);
-  return map_segments(request, first, count, pieces, refused);
+    return hold_plain_bytes(request, first, count, held_at, refused);
+  return hold_bank_bytes(request, first, count, held_at, refused);
 }
 
 bool lay_out_rom(const rom_request &request, std::uint32_t lowest, std::uint32_t highest,
                  rom_layout &layout, format_refusal &refused) {
-  if (request.mapper != rom_mapper::none) {
-    std::uint32_t size = SMALLEST_MEGAROM;
-    while (size <= highest)
-      size *= 2;
-    layout = {0, size, CARTRIDGE_START, CARTRIDGE_END};
-    return true;
-  }
+  if (request.mapper != rom_mapper::none)
+    return lay_out_megarom(request, highest, layout, refused);
   if (request.size == 48 || request.size == 64) {
     layout = {0, request.size * KIB, 0, static_cast<std::uint16_t>(request.size * KIB - 1)};
     return true;
@@ -197,6 +250,9 @@ bool check_rom(const rom_request &request, const finished_image &image, format_r
   refused.cartridge.high = image.end;
   if (init != 0 && (init < image.start || init > image.end))
     return refuse_header(refused, header.at, header_field::init, init);
+  const std::uint16_t unshown = unshown_at_power_on(request.mapper);
+  if (unshown && init >= unshown)
+    return refuse_header(refused, header.at, header_field::init_unshown, init);
   if (text != 0 && (text < PAGE_2 || text > CARTRIDGE_END))
     return refuse_header(refused, header.at, header_field::text, text);
   return true;
@@ -205,8 +261,9 @@ bool check_rom(const rom_request &request, const finished_image &image, format_r
 bool holds_rom(const file_head &head) {
   // A multiple of 8 KiB that holds an ID is 8 KiB at least.
   const std::uint64_t size = head.size;
-  const bool from_0000 = size == 48 * KIB || size == 64 * KIB;
-  return size % (8 * KIB) == 0 &&
+  constexpr std::uint64_t KIB_64 = KIB;
+  const bool from_0000 = size == 48 * KIB_64 || size == 64 * KIB_64;
+  return size % (8 * KIB_64) == 0 &&
          (is_id(head.first) || is_id(head.at_4000) || (from_0000 && is_id(head.at_8000)));
 }
 

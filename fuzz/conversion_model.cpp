@@ -96,22 +96,36 @@ std::size_t data_end(unsigned count) {
   return 9 + 2 * std::size_t{count};
 }
 
+// What the file's first line begins with, where it begins as a file that pelmo writes:
+// a load image's FE, a .cas's block marker, a WAV's RIFF and WAVE (the size between them
+// less its 0D bytes, which the text rules drop), a ROM's AB or a disk's jump, EB or E9;
+// "" for none.
+std::string swapped_names_hint(const std::string &text) {
+  std::string begins;
+  if (text[0] == '\xFE')
+    begins = "FE, as a load image does";
+  else if (text.compare(0, BLOCK_MARKER.size(), BLOCK_MARKER) == 0)
+    begins = "the block marker 1F A6 DE BA CC 13 7D 74, as a .cas file does";
+  else if (text.compare(0, 4, "RIFF") == 0 && text.size() > 4 &&
+           text.substr(4, 8).find("WAVE") != std::string::npos)
+    begins = "RIFF, then WAVE, as a WAV file does";
+  else if (text.compare(0, 2, "AB") == 0)
+    begins = "AB, as a cartridge ROM does";
+  else if (text[0] == '\xEB' || text[0] == '\xE9')
+    begins = std::string(text[0] == '\xEB' ? "EB" : "E9") + ", as a disk's boot sector does";
+  return begins.empty()
+             ? ""
+             : "; the file begins with " + begins + ", so the names may be the wrong way round";
+}
+
 // Why a line is no record line, or nullopt for one: its mark, the digits of its count,
 // address and type, the data digits its count asks for, and no mark after them.
 std::optional<std::string> record_line_reason(const std::string &text, bool first_line) {
   if (text.empty())
     return "an empty line stands where a record line should";
-  if (text[0] != ':' && first_line && (text[0] == '\xEB' || text[0] == '\xE9'))
-    return printed("the line does not begin with ':', as a record line must; the file begins "
-                   "with %02X, as a disk's boot sector does, so the names may be the wrong way "
-                   "round",
-                   unsigned{static_cast<unsigned char>(text[0])});
   if (text[0] != ':')
     return std::string("the line does not begin with ':', as a record line must") +
-           (first_line && text[0] == '\xFE'
-                ? "; the file begins with FE, as a load image does, so the names may be the "
-                  "wrong way round"
-                : "");
+           (first_line ? swapped_names_hint(text) : "");
   if (text.size() < 9)
     return printed("the line holds %zu character%s, too few for a record's mark, byte count, "
                    "address and type (9)",
@@ -290,17 +304,28 @@ line_step take_line(const model_line &piece, bool checked, bool started, model_r
   return take_other(text, type, checked, started, read, std::move(record));
 }
 
+// The records up to the end of the data. When checked, the record read last before the
+// end of the input must be one of count 0 (a later one ends the data before, so only a
+// first record that nothing follows is one): an input that ends after another, as a
+// file cut short at a line's end does, is refused.
 model_records read_records(const std::uint8_t *data, std::size_t size, bool checked) {
   model_records read;
   bool started = false;
+  bool last_of_count_0 = false;
   for (const model_line &piece : model_lines(data, size, LINE_BUFFER_SIZE)) {
     read.end_line = piece.number;
     const line_step step = take_line(piece, checked, started, read);
     if (step == line_step::refused || step == line_step::end)
       return read;
     started = started || step == line_step::record;
+    last_of_count_0 = step == line_step::record && read.records.back().count == 0;
   }
-  if (!started)
+  if (checked && read.end_line != 0 && !last_of_count_0)
+    read.stop = refusal{"The input ends before its end record.\n", read.end_line,
+                        "the input ends after this line without an end record (a record of "
+                        "count 0, such as :00000001FF); the file may have been cut short; "
+                        "--no-check takes the file as it is"};
+  else if (!started)
     read.stop = refusal{NOT_INTEL_HEX, read.end_line,
                         read.end_line ? "the input ends after this line, and its records are "
                                         "all address records, without data"
@@ -308,13 +333,30 @@ model_records read_records(const std::uint8_t *data, std::size_t size, bool chec
   return read;
 }
 
-// A record's bytes from at on, of which some would lie above FFFF.
+// A record's bytes from at on, of which some would lie above FFFF; the base is named
+// where one was added.
 refusal beyond_ffff(unsigned long long at, const model_record &record, bool based) {
+  const char *base = based ? ", with the base added," : "";
   return {printed("Data at address %llX lies beyond FFFF.\n", std::max(at, ADDRESS_LIMIT)),
           record.line,
-          printed("the record's bytes%s run from %04llX to %04llX, above FFFF, where a load "
-                  "image ends",
-                  based ? ", with the base added," : "", at, at + record.count - 1)};
+          record.count == 1
+              ? printed("the record's byte%s is at %04llX, above FFFF, where a load image ends",
+                        base, at)
+              : printed("the record's bytes%s run from %04llX to %04llX, above FFFF, where a "
+                        "load image ends",
+                        base, at, at + record.count - 1)};
+}
+
+// A default-mode record at first, after bytes that already reach FFFF: its bytes would
+// follow them, at 10000.
+refusal after_ffff(unsigned long long first, const model_record &record, bool based) {
+  return {"Data at address 10000 lies beyond FFFF.\n", record.line,
+          printed("the record%s starts at %04llX, but the bytes before it already reach FFFF, "
+                  "where a load image ends%s",
+                  based ? ", with the base added," : "", first,
+                  first + record.count <= ADDRESS_LIMIT
+                      ? "; --place puts each record at its own address"
+                      : "")};
 }
 
 refusal no_data(std::size_t line) {
@@ -327,8 +369,10 @@ refusal no_data(std::size_t line) {
 refusal out_of_order(const model_record &record, unsigned long long base,
                      unsigned long long current) {
   const unsigned long long first = base + record.address;
+  if (current >= ADDRESS_LIMIT && first != current)
+    return after_ffff(first, record, base != 0);
   if (first == current || first >= ADDRESS_LIMIT || current >= ADDRESS_LIMIT)
-    return beyond_ffff(current >= ADDRESS_LIMIT ? current : first, record, base != 0);
+    return beyond_ffff(first, record, base != 0);
   return {printed("Gap or overlap at record address %04llX (expected %04llX); --place puts each "
                   "record at its own address.\n",
                   first, current),
@@ -398,11 +442,17 @@ std::optional<refusal> written_twice(const placed_memory &memory, const model_re
   for (unsigned k = 0; k < record.count && first + k < ADDRESS_LIMIT; ++k) {
     const placed_byte &earlier = memory.bytes[first + k];
     const auto byte = static_cast<unsigned char>(record.bytes[k]);
-    if (is_placed(memory, first + k) && earlier.byte != byte)
-      return refusal{printed("Address %04llX is written twice with different bytes.\n", first + k),
-                     record.line,
-                     printed("this record writes %02X at %04llX, where line %zu wrote %02X",
-                             unsigned{byte}, first + k, earlier.line, unsigned{earlier.byte})};
+    if (!is_placed(memory, first + k) || earlier.byte == byte)
+      continue;
+    // An earlier piece of the same long line is no earlier line to name.
+    const std::string why =
+        earlier.line < record.line
+            ? printed("this record writes %02X at %04llX, where line %zu wrote %02X",
+                      unsigned{byte}, first + k, earlier.line, unsigned{earlier.byte})
+            : printed("this record writes %02X at %04llX, over the %02X an earlier record wrote",
+                      unsigned{byte}, first + k, unsigned{earlier.byte});
+    return refusal{printed("Address %04llX is written twice with different bytes.\n", first + k),
+                   record.line, why};
   }
   return std::nullopt;
 }
@@ -433,12 +483,12 @@ expected_run placed_image(const model_records &read) {
     if (record.count == 0)
       continue;
     if (first >= ADDRESS_LIMIT)
-      return refused(beyond_ffff(first, record, true));
+      return refused(beyond_ffff(first, record, base != 0));
     if (const auto twice = written_twice(memory, record, first))
       return refused(*twice);
     place(memory, record, first, span);
     if (first + record.count > ADDRESS_LIMIT)
-      return refused(beyond_ffff(first, record, true));
+      return refused(beyond_ffff(first, record, base != 0));
   }
   if (read.stop)
     return refused(*read.stop);

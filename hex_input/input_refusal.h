@@ -1,5 +1,6 @@
 // How reading the input failed, as a value: a line that is no record line or breaks a
-// record's rule, a checksum that does not hold, an input without records, a read error.
+// record's rule, a checksum that does not hold, an input without records or without
+// its end record, a read error.
 // The walk and the modes fill it in; the driver's report says why.
 #pragma once
 
@@ -10,6 +11,7 @@ enum class input_failure {
   not_intel_hex, // a line before the end of the data is no record line, or breaks a rule
   no_record,     // the input ended before any data record
   checksum,      // a record's bytes do not sum to 0
+  no_end_record, // the input ended after its last record line, which is no end record
   read_error
 };
 

@@ -127,6 +127,8 @@ void start(input_file &input) {
 bool open_input(input_file &input, const char *path) {
   start(input);
   input.fd = open_file(path, O_RDONLY, 0);
+  // A file that cannot go back (a pipe) has no offset; it is never read again.
+  input.origin = input.fd >= 0 ? static_cast<std::int64_t>(::lseek(input.fd, 0, SEEK_CUR)) : 0;
   return input.fd >= 0;
 }
 
@@ -134,7 +136,8 @@ bool rewind_input(input_file &input) {
   // Only a plain file reads the same bytes again; a pipe or a device may seem to go
   // back and then give other bytes, or none.
   struct stat info {};
-  if (fstat(input.fd, &info) != 0 || !S_ISREG(info.st_mode) || ::lseek(input.fd, 0, SEEK_SET) != 0)
+  if (fstat(input.fd, &info) != 0 || !S_ISREG(info.st_mode) || input.origin < 0 ||
+      ::lseek(input.fd, input.origin, SEEK_SET) != input.origin)
     return false;
   start(input);
   return true;

@@ -22,6 +22,9 @@ constexpr std::size_t INPUT_BUFFER_SIZE = std::size_t{64} * 1024;
 // continues its line; `continued_line` is the number of the line the last piece that
 // continued a line belonged to, so that a piece continues a line exactly when it equals
 // `line`.
+//
+// `origin` is the file's offset when it was opened, where its first line begins: 0, but
+// for a standard input that another program has read from before this one.
 struct input_file {
   // First and aligned, so that memchr's cost does not move with the fields.
   alignas(64) unsigned char data[INPUT_BUFFER_SIZE + 16];
@@ -31,6 +34,7 @@ struct input_file {
   std::size_t block_size = INPUT_BUFFER_SIZE; // 1 to INPUT_BUFFER_SIZE
   std::size_t line = 0;
   std::size_t continued_line = 0;
+  std::int64_t origin = 0;
   int fd = -1;
   int error = 0;
   bool ended = false;
@@ -40,8 +44,8 @@ struct input_file {
 
 // False, with errno set, when the file cannot be opened.
 bool open_input(input_file &input, const char *path);
-// Makes the input read from its first byte again, as if just opened; false where it
-// cannot go back (a pipe, a terminal) or was read through a name that is no plain file.
+// Makes the input read from its origin again, as if just opened; false where it cannot
+// go back (a pipe, a terminal) or was read through a name that is no plain file.
 bool rewind_input(input_file &input);
 void close_input(input_file &input);
 

@@ -3,15 +3,10 @@
 // is held to unless --no-check.
 #include "record_line.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
-
-constexpr char LOAD_IMAGE_FIRST_BYTE = '\xFE';
-
-// Whether a file's first byte is a disk's: the jump, EBh or E9h, with which its boot
-// sector begins.
-bool is_disk_first_byte(char ch) {
-  return ch == '\xEB' || ch == '\xE9';
-}
 
 digit_field field_at(std::size_t position) {
   if (position < 3)
@@ -47,14 +42,13 @@ line_refusal fault_of(const char *line, std::size_t length, bool continues_a_lin
     return refused(line_fault::rest_of_long_line);
   if (length == 0)
     return refused(line_fault::empty);
-  if (line[0] != ':' && first_line && is_disk_first_byte(line[0])) {
-    line_refusal refusal = refused(line_fault::disk);
-    refusal.character = line[0];
+  if (line[0] != ':' && !first_line)
+    return refused(line_fault::no_mark);
+  if (line[0] != ':') {
+    line_refusal refusal = refused(line_fault::first_without_mark);
+    std::memcpy(refusal.start, line, std::min(length, sizeof refusal.start));
     return refusal;
   }
-  if (line[0] != ':')
-    return refused(first_line && line[0] == LOAD_IMAGE_FIRST_BYTE ? line_fault::load_image
-                                                                  : line_fault::no_mark);
   if (length < DATA_AT)
     return refused(line_fault::short_of_fields);
   if (first_non_digit(line + 1, DATA_AT - 1) < DATA_AT - 1)

@@ -116,14 +116,13 @@ unsigned expected_checksum(const char *line, record_fields fields);
 
 // Why a line is no record line, in the order they are looked for: the rest of a line
 // too long to read whole comes first, as whatever it holds is no line of the file's
-// own. A load image is a line with no mark whose first byte is a load image's type
-// byte, at the start of the file; a disk one whose first byte is a boot sector's jump.
+// own. The file's first line without a mark is a fault of its own, as its first
+// characters may show a file of another kind, given as the input.
 enum class line_fault {
   rest_of_long_line,
   empty,
   no_mark,
-  load_image,
-  disk,
+  first_without_mark,
   short_of_fields,
   not_a_digit,
   short_of_data,
@@ -143,10 +142,10 @@ struct line_refusal {
   std::size_t length = 0; // characters the line holds
   unsigned count = 0;     // short_of_data, no_checksum, wrong_type_count: the byte count
   unsigned type = 0;      // unknown_type, wrong_type_count: the record type
-  char character = 0;     // not_a_digit: the character, its column from 1, its field; disk:
-                          // the first byte
+  char character = 0;     // not_a_digit: the character, its column from 1, its field
   std::size_t column = 0;
   digit_field field = digit_field::count;
+  char start[12] = {}; // first_without_mark: the line's first 12 characters, or all it holds
 };
 
 // Why is_record_line refused the line; first_line tells whether it is the file's first.

@@ -160,20 +160,37 @@ template <bool CHECK_SUMS, typename Image, typename Result>
   }
 }
 
+// Fills in that the input ended after its last record line without its end record,
+// which is where a file cut short ends. Returns false, for the walk to pass on.
+template <typename Result> bool refuse_missing_end(Result &result, const input_file &input) {
+  result.input.status = input_failure::no_end_record;
+  return failed_at(result, input);
+}
+
+// The walk's end before a record that is no address record. An input of address
+// records alone lacks its end record too, which CHECK_SUMS asks for; an input without a
+// line holds no record at all.
+template <bool CHECK_SUMS, typename Result>
+bool refuse_no_record(Result &result, const input_file &input) {
+  if (has_failed(result))
+    return false;
+  if (CHECK_SUMS && last_line(input) != 0)
+    return refuse_missing_end(result, input);
+  result.input.status = input_failure::no_record;
+  return failed_at(result, input);
+}
+
 // The first record line that is no address record, then every later one up to the
 // first with a count of 0, which ends the data; then the image is finished. Under
-// CHECK_SUMS (without --no-check) each record's checksum must hold too; a template argument, so
-// that the record loop without it does not test for it on every line.
+// CHECK_SUMS (without --no-check) each record's checksum must hold too, and the input
+// must not end before a record of count 0: the record read last is one, be it the end
+// of the data or a first record that nothing follows. A template argument, so that the
+// record loop without it does not test for it on every line.
 template <bool CHECK_SUMS = false, typename Image, typename Result>
 bool walk_records(input_file &input, char *line_buffer, Image &image, Result &result) {
   record_fields fields;
-  if (!next_record<CHECK_SUMS>(line_buffer, input, fields, result, image)) {
-    if (!has_failed(result)) {
-      result.input.status = input_failure::no_record;
-      result.line = last_line(input);
-    }
-    return false;
-  }
+  if (!next_record<CHECK_SUMS>(line_buffer, input, fields, result, image))
+    return refuse_no_record<CHECK_SUMS>(result, input);
   if (!take_first_record(image, fields, line_buffer + DATA_AT, result))
     return failed_at(result, input);
   while (next_record<CHECK_SUMS>(line_buffer, input, fields, result, image)) {
@@ -184,5 +201,9 @@ bool walk_records(input_file &input, char *line_buffer, Image &image, Result &re
   }
   if (has_failed(result))
     return false;
+  // At the end of the input, fields hold the record line read last: a data record with
+  // data, an address record, or the first record.
+  if (CHECK_SUMS && fields.count != 0)
+    return refuse_missing_end(result, input);
   return finish_image(image, result) || failed_at(result, input);
 }

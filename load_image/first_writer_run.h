@@ -1,26 +1,23 @@
 // A second walk of the input under --place or for a ROM, after a refusal of a byte
-// written twice: the line of the record that wrote the byte first.
+// written twice, or of a MegaROM's byte found once the input was read: the line of the
+// record that wrote the byte first.
 #pragma once
 
 #include "line_reader.h"
 #include "outcome.h"
 #include "placed_run.h"
 #include "record_line.h"
-#include "rom_file.h"
 
 #include <cstddef>
 #include <cstdint>
 
-// The line of the first record whose bytes cover the address (0 while none has), with
-// the bases the placed run used. Under --mapper, where bytes of other addresses may land
-// on the same byte of the ROM, the address is the ROM's offset, and the search follows
-// the mapper given.
+// The line of the first record whose bytes cover the address, the base added (0 while
+// none has), with the bases the placed run used.
 struct first_writer_run {
   const input_file &input;
   std::uint32_t address;
   std::uint32_t base = 0;
   std::size_t line = 0;
-  const rom_request *mapped = nullptr;
 };
 
 inline bool take_address_record(first_writer_run &search, record_fields fields, const char *data,

@@ -22,7 +22,9 @@ struct gap_refusal {
 };
 
 // beyond_ffff: the first byte refused, and the record's first and last address with the
-// base added, which may lie past 32 bits. written_twice: the byte's address, its value,
+// base added, which may lie past 32 bits; whether a base was added at all, and whether
+// the bytes before the record already reach FFFF, so that a record elsewhere would
+// follow them above it (the default mode). written_twice: the byte's address, its value,
 // the one placed there before, and the line of the record that placed it (0 when the
 // input could not be read again to find it); under --mapper also the byte's offset in
 // the ROM, where bytes of other addresses may lie.
@@ -34,7 +36,8 @@ struct placement_refusal {
   unsigned earlier_byte = 0;
   std::size_t earlier_line = 0;
   std::uint32_t offset = 0;
-  bool based = true; // beyond_ffff: whether a base was added to the record's address
+  bool based = false;      // beyond_ffff
+  bool image_full = false; // beyond_ffff
 };
 
 // header_in_data: the address of the data's first byte, where the header lies, and the

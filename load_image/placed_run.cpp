@@ -62,6 +62,7 @@ bool refuse_placement(place_result refusal, const place_refusal &refused, std::u
   const std::uint64_t first = std::uint64_t{base} + fields.address;
   result.image.placement = {refused.address, first, first + fields.count - 1, refused.byte,
                             refused.earlier_byte};
+  result.image.placement.based = base != 0;
   return false;
 }
 

@@ -16,11 +16,13 @@ bool refuse_out_of_order(image_refusal &refused, const addresses_in_order &addre
     refused.gap = {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(current)};
     return false;
   }
-  // The bytes go where they would go in the image: after those before them.
+  // The first byte refused is where the bytes would go in the image: after those before
+  // them. The record is named by its own addresses.
   const std::uint64_t at = current > 0xFFFF ? current : first;
   refused.status = image_failure::beyond_ffff;
-  refused.placement = {static_cast<std::uint32_t>(std::max<std::uint64_t>(at, ADDRESS_LIMIT)), at,
-                       at + fields.count - 1};
+  refused.placement = {static_cast<std::uint32_t>(std::max<std::uint64_t>(at, ADDRESS_LIMIT)),
+                       first, first + fields.count - 1};
   refused.placement.based = addresses.base != 0;
+  refused.placement.image_full = current > 0xFFFF && first != current;
   return false;
 }

@@ -1,6 +1,8 @@
 // The cartridge's ROM: each record's bytes placed as under --place, any order and the
-// extended addresses applied, at the place the ROM's rules give them (a plain ROM's CPU
-// address, a MegaROM's offset), then laid out whole, the holes filled with the filler.
+// extended addresses applied, where the ROM's rules hold them (a plain ROM's at their CPU
+// address, a MegaROM's by bank and CPU address), then laid out whole once the input is
+// read, the holes filled with the filler. A MegaROM's bank goes where its lowest address
+// says, so its bytes are laid out only then.
 #pragma once
 
 #include "byte_map.h"
@@ -13,15 +15,24 @@
 #include <cstddef>
 #include <cstdint>
 
-// The memory a ROM is placed into and the map of its bytes placed: 4.5 MiB, taken in one
-// allocation for a run that makes a ROM, so that the other modes never pay for it. All
-// zero, as calloc gives it, it is empty: a plain struct, with no initializers of its own.
+// A MegaROM laid out, and the map of the offsets its banks wrote.
+struct laid_out_rom {
+  unsigned char memory[ROM_MEMORY_SIZE];
+  std::uint64_t written[ROM_MEMORY_SIZE / 64];
+};
+
+// The memory a ROM's bytes are held in and the map of its bytes placed, then the MegaROM
+// laid out from them: 13.5 MiB, taken in one allocation for a run that makes a ROM, so
+// that the other modes never pay for it. All zero, as calloc gives it, it is empty: a
+// plain struct, with no initializers of its own. The system gives its pages as they are
+// first written, so a run uses about twice its bytes.
 struct rom_memory {
   bool placed;
   std::uint32_t lowest;
   std::uint32_t highest;
-  unsigned char memory[ROM_MEMORY_SIZE];
-  std::uint64_t written[ROM_MEMORY_SIZE / 64];
+  unsigned char memory[BANK_MEMORY_SIZE];
+  std::uint64_t written[BANK_MEMORY_SIZE / 64];
+  laid_out_rom rom;
 };
 
 // The run: `image` is what it made, once the data is complete. check_header is false
@@ -47,7 +58,9 @@ inline bool take_first_record(rom_run &run, record_fields fields, const char *da
   return take_record(run, fields, data, result);
 }
 
-// The ROM laid out, its holes filled; the summary for -v filled in. A ROM whose first
-// bytes, where it is read from, are a load image's header is refused: a start-up code
-// for BLOAD wrote them, and BLOAD loads no cartridge.
+// The ROM laid out, its holes filled; the summary for -v filled in. A MegaROM's refusals
+// found here (a byte past the limit, two banks at one offset) name the bytes' addresses,
+// whose lines the driver looks for. A ROM whose first bytes, where it is read from, are a
+// load image's header is refused: a start-up code for BLOAD wrote them, and BLOAD loads
+// no cartridge.
 bool finish_image(rom_run &run, outcome &result);

@@ -191,8 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "byte, at 0100.\n"),
         refuses("beyond_ffff", {}, record(0xFFFF, 0, "AB") + END_RECORD,
                 "Data at address 10000 lies beyond FFFF.\n" + where("in.hex", 1) +
-                    "the record's bytes, with the base added, run from FFFF to 10000, above "
-                    "FFFF, where an MSX-DOS "
+                    "the record's bytes run from FFFF to 10000, above FFFF, where an MSX-DOS "
                     "program ends.\n"),
         refuses("load_image_header_at_0100", {},
                 record(0x0100, 0, "\xFE\x07\x01\x08\x01\x07\x01\xC9\xC9"s) + END_RECORD,

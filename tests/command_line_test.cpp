@@ -142,10 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
         refuses("beginning_of_no_check_and_name", {"--n", "in.hex", "out.bin"},
                 "Option --n is ambiguous (--no-check, --name).\n"),
         // An empty name begins every long option: the longest ambiguity there is.
-        refuses("empty_long_name_with_a_value", {"--=x", "in.hex", "out.bin"},
-                "Option -- is ambiguous (--place, --check, --no-check, --exec, --format, --name, "
-                "--baud, --mapper, --rom-size, --fill, --disk-size, --force, --verbose, --help, "
-                "--version).\n"),
+        refuses(
+            "empty_long_name_with_a_value", {"--=x", "in.hex", "out.bin"},
+            "Option -- is ambiguous (--place, --check, --no-check, --exec, --format, --name, "
+            "--baud, --mapper, --bank-unit, --rom-size, --fill, --disk-size, --force, --verbose, "
+            "--help, "
+            "--version).\n"),
         converts("no_check_abbreviated", {"--no", "in_order.hex", "out.bin"}, image(0xC000, "AB")),
         refuses("exec_without_its_value", {"in.hex", "out.bin", "--exec"},
                 "Option --exec needs an address.\n"),
@@ -172,9 +174,36 @@ INSTANTIATE_TEST_SUITE_P(
         refuses("wrong_exec_and_no_names", {"-x", "G"},
                 "Execution address 'G' is not 1 to 4 hexadecimal digits.\n"),
         refuses("wrong_baud_and_no_names", {"--baud", "300"},
-                "Baud rate 300 is not 1200 or 2400.\n"),
+                "Baud rate '300' is not 1200 or 2400.\n"),
         refuses("wrong_filler_and_no_names", {"--fill", "G"},
-                "Filler G is not 1 or 2 hexadecimal digits.\n"),
+                "Filler 'G' is not 1 or 2 hexadecimal digits.\n"),
+        // Every value is quoted, so that an empty one, or one of spaces or of two words,
+        // shows where it begins and ends.
+        refuses("format_empty", {"--format=", "in.hex", "out.bin"},
+                "Format '' is not bload, cas, wav, rom, dsk or com.\n"),
+        refuses("format_of_two_words", {"-f", "a b", "in.hex", "out.bin"},
+                "Format 'a b' is not bload, cas, wav, rom, dsk or com.\n"),
+        refuses("baud_empty", {"--baud=", "in.hex", "out.wav"},
+                "Baud rate '' is not 1200 or 2400.\n"),
+        refuses("baud_of_a_space", {"--baud", " ", "in.hex", "out.wav"},
+                "Baud rate ' ' is not 1200 or 2400.\n"),
+        refuses("mapper_empty", {"--mapper=", "in.hex", "out.rom"},
+                "Mapper '' is not ascii8, ascii16, konami or konami-scc.\n"),
+        refuses("rom_size_of_two_words", {"-f", "rom", "--rom-size", "1 6", "in.hex", "out.rom"},
+                "ROM size '1 6' is not 8, 16, 32, 48 or 64.\n"),
+        refuses("fill_empty", {"-f", "rom", "--fill=", "in.hex", "out.rom"},
+                "Filler '' is not 1 or 2 hexadecimal digits.\n"),
+        refuses("tape_name_empty", {"-f", "cas", "--name=", "in.hex", "out.cas"},
+                "Tape name '' is not 1 to 6 printable ASCII characters.\n"),
+        refuses("tape_name_of_seven_characters",
+                {"-f", "cas", "--name", "A B C D", "in.hex", "out.cas"},
+                "Tape name 'A B C D' is not 1 to 6 printable ASCII characters.\n"),
+        refuses("wrong_rom_size_and_no_names", {"--rom-size", "12"},
+                "ROM size '12' is not 8, 16, 32, 48 or 64.\n"),
+        refuses("wrong_megarom_size_and_no_names", {"--rom-size", "64k", "--mapper", "konami"},
+                "ROM size '64k' is not a power of two from 16 to 256 KiB for konami.\n"),
+        refuses("wrong_bank_unit_and_no_names", {"--bank-unit", "4"},
+                "Bank unit '4' is not 8 or 16.\n"),
         refuses("exec_for_a_rom_and_baud",
                 {"-f", "rom", "-x", "4010", "--baud", "2400", "in.hex", "out.bin"},
                 "Option --exec is not for --format rom: the BIOS starts a cartridge at its "
@@ -196,8 +225,9 @@ TEST(Help, NamesEveryOptionOnStandardOutput) {
     for (const char *named :
          {"-p, --place", "-n, --no-check", "-x, --exec ADDR", "C000, 0xC000, C000h or &HC000",
           "-f, --format FORMAT", "ending .cas, .wav, .rom, .dsk or .com", "--name NAME",
-          "--baud RATE", "--mapper MAPPER", "--rom-size KIB", "--fill HH", "--disk-size KIB",
-          "-F, --force", "-v, --verbose", "-h, --help", "--version", "may be - for standard"})
+          "--baud RATE", "--mapper MAPPER", "--bank-unit KIB", "--rom-size KIB", "--fill HH",
+          "--disk-size KIB", "-F, --force", "-v, --verbose", "-h, --help", "--version",
+          "may be - for standard"})
       EXPECT_NE(result.out.find(named), std::string::npos) << named;
   }
 }
@@ -277,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                        std::string input;
                        for (unsigned address = 0; address < 0x10000; address += 16)
                          input += record(address, 0, std::string(16, 'Z'));
-                       return input;
+                       return input + END_RECORD;
                      }(),
                      {"-v"},
                      "out.bin: 0000-FFFF, 65536 bytes, run at 0000\n"},
@@ -316,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
                        std::string input;
                        for (unsigned address = 0x10000; address > 0; address -= 16)
                          input += record(address - 16, 0, std::string(16, 'Z'));
-                       return input;
+                       return input + END_RECORD;
                      }(),
                      {"-pv"},
                      "out.bin: 0000-FFFF, 65536 bytes, run at 0000; 0 bytes of filler, which no "

@@ -44,6 +44,11 @@ conversion_case not_intel_hex(const char *name, std::string input,
           line, std::move(reason)};
 }
 
+// An input whose records end before a record of count 0, after line.
+conversion_case no_end_record(const char *name, std::string input, unsigned line) {
+  return {name, std::move(input), std::nullopt, 1, ENDS_BEFORE_ITS_END_RECORD, line, NO_END_RECORD};
+}
+
 // A record that does not start where the bytes before it end.
 conversion_case gap(const char *name, std::string input, std::optional<std::string> output_left,
                     unsigned record_address, unsigned expected_address, unsigned line) {
@@ -88,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         converts("two_bytes_at_zero", ":0200000041427B\n:00000001FF\n",
                  "\xFE\x00\x00\x01\x00\x00\x00\x41\x42"s),
-        converts("sixteen_bytes_at_c000_without_end_record", record(0xC000, 0, SIXTEEN),
-                 "\xFE\x00\xC0\x0F\xC0\x00\xC0"s + SIXTEEN),
+        no_end_record("sixteen_bytes_at_c000_without_end_record", record(0xC000, 0, SIXTEEN), 1),
         converts("records_that_follow_on",
                  record(0x0100, 0, SIXTEEN) + record(0x0110, 0, SIXTEEN) + END_RECORD,
                  image(0x0100, SIXTEEN + SIXTEEN)),
@@ -103,12 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
         converts("cr_lf_line_ends", ":0200000041427B\r\n:00000001FF\r\n", image(0, "AB")),
         converts("eof_mark_after_the_end_record", ":0200000041427B\n:00000001FF\n\x1a",
                  image(0, "AB")),
-        converts("eof_mark_in_the_middle_ends_the_input",
-                 record(0, 0, "A") + "\x1a" + record(1, 0, "B") + END_RECORD, image(0, "A")),
+        // Nothing after the mark is read, the end record there included.
+        no_end_record("eof_mark_in_the_middle_ends_the_input",
+                      record(0, 0, "A") + "\x1a" + record(1, 0, "B") + END_RECORD, 1),
         converts("everything_after_the_end_is_ignored",
                  record(0, 0, "A") + END_RECORD + "junk\n\n" + record(1, 0, "B"), image(0, "A")),
         converts("lower_case_digits", ":02c0000041ab52\n:00000001ff\n", image(0xC000, "\x41\xAB")),
-        converts("lower_case_address_follows_on", ":02c0000041ab52\n:01c002000c31\n",
+        converts("lower_case_address_follows_on", ":02c0000041ab52\n:01c002000c31\n:00000001ff\n",
                  image(0xC000, "\x41\xAB\x0C")),
         converts("carriage_return_inside_a_later_record",
                  record(0, 0, "A") + ":010001004\r2BC\n" + END_RECORD, image(0, "AB")),
@@ -123,8 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
         not_intel_hex("record_line_of_1023_characters_then_a_newline",
                       record(0, 0, "A") + record_of_length(1, SIXTEEN, 1023) + END_RECORD,
                       std::nullopt, 2, REST_OF_A_LONG_LINE),
+        // The last line is the end record, a data record of count 0, read whole.
         converts("last_record_line_of_1023_characters_without_a_newline",
-                 record(0, 0, "A") + record_of_length(1, SIXTEEN, 1023, ""),
+                 record(0, 0, "A") + record(1, 0, SIXTEEN) + record_of_length(0x11, "", 1023, ""),
                  image(0, "A" + SIXTEEN)),
         not_intel_hex("record_line_of_1024_characters",
                       record(0, 0, "A") + record_of_length(1, SIXTEEN, 1024) + END_RECORD,
@@ -185,8 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       INPUT_ENDS_BEFORE_A_RECORD),
         not_intel_hex("eof_mark_first", "\x1a" + END_RECORD, std::nullopt, 0,
                       INPUT_ENDS_BEFORE_A_RECORD),
-        not_intel_hex("address_records_only", ":020000040000FA\n:04000003000000C039\n",
-                      std::nullopt, 2, ADDRESS_RECORDS_ONLY),
+        no_end_record("address_records_only", ":020000040000FA\n:04000003000000C039\n", 2),
         not_intel_hex("line_one_character_short_of_its_fields", ":02000000414\n", std::nullopt, 1,
                       cut_short(2, 13, 12)),
         not_intel_hex("first_line_too_short_for_an_address", ":02C0\n" + END_RECORD, std::nullopt,
@@ -317,22 +322,23 @@ std::string records_filling(std::size_t size, std::string &data) {
 constexpr std::size_t BLOCK = 65536;
 
 conversion_case last_read_returns_one_byte() {
-  // The last line, of 13 characters, has no newline: its last checksum digit is byte
-  // 65,536, which the last read returns alone.
+  // The last line, the end record of 11 characters, has no newline: its last checksum
+  // digit is byte 65,536, which the last read returns alone.
   std::string data;
-  std::string input = records_filling(BLOCK + 1 - 13, data);
-  std::string last = record(static_cast<unsigned>(data.size()), 0, "\x41");
+  std::string input = records_filling(BLOCK + 1 - 11, data);
+  std::string last = END_RECORD;
   last.pop_back();
-  return converts("last_read_returns_one_byte", input + last, image(0, data + "\x41"));
+  return converts("last_read_returns_one_byte", input + last, image(0, data));
 }
 
 conversion_case eof_mark_then_more_than_a_block() {
   std::string data;
   std::string input = records_filling(1000, data);
-  const std::string kept = data;
+  // The input ends at the mark: after the last line before it, without the end record.
+  const auto lines = static_cast<unsigned>(std::count(input.begin(), input.end(), '\n'));
   input += "\x1a";
   input += records_filling(2 * BLOCK, data) + END_RECORD;
-  return converts("eof_mark_then_more_than_a_block", input, image(0, kept));
+  return no_end_record("eof_mark_then_more_than_a_block", input, lines);
 }
 
 conversion_case long_line_across_the_edge() {

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
 using namespace std::string_literals;
+
+namespace {
 
 // The input is given to the program by name, or (through_a_pipe) as /dev/stdin fed by a
 // pipe, which cannot be read a second time.
@@ -250,6 +250,66 @@ INSTANTIATE_TEST_SUITE_P(
                      1,
                      "the line does not begin with ':', as a record line must; the file begins "
                      "with FE, as a load image does, so the names may be the wrong way round"},
+        // So does the start of a .cas, a WAV or a ROM; a WAV's size may hold a 0D, which
+        // the reader drops. A file that only nearly begins so, or such bytes on a later
+        // line, give no hint.
+        failure_case{"cas_as_the_input",
+                     "\x1F\xA6\xDE\xBA\xCC\x13\x7D\x74" + std::string(10, '\xD0') + "GAME  \n" +
+                         END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     1,
+                     "the line does not begin with ':', as a record line must; the file begins "
+                     "with the block marker 1F A6 DE BA CC 13 7D 74, as a .cas file does, so the "
+                     "names may be the wrong way round"},
+        failure_case{"wav_as_the_input",
+                     "RIFF\x2C\x31\x01\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\n"s + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     1,
+                     "the line does not begin with ':', as a record line must; the file begins "
+                     "with RIFF, then WAVE, as a WAV file does, so the names may be the wrong way "
+                     "round"},
+        failure_case{"wav_whose_size_holds_0d",
+                     "RIFF\x0D\x0D\x01\x00WAVEfmt \n"s + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     1,
+                     "the line does not begin with ':', as a record line must; the file begins "
+                     "with RIFF, then WAVE, as a WAV file does, so the names may be the wrong way "
+                     "round"},
+        failure_case{"rom_as_the_input",
+                     "AB\x10\x40" + std::string(12, '\0') + "\n" + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     1,
+                     "the line does not begin with ':', as a record line must; the file begins "
+                     "with AB, as a cartridge ROM does, so the names may be the wrong way round"},
+        failure_case{"riff_of_another_kind_as_the_input",
+                     "RIFF\x2C\x31\x01\x00AVI LIST\n"s + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     1,
+                     NO_MARK},
+        failure_case{"block_marker_cut_short_as_the_input",
+                     "\x1F\xA6\xDE\xBA\xCC\x13\x7D\n" + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     1,
+                     NO_MARK},
+        failure_case{"a_alone_as_the_input", "A\n" + END_RECORD, {}, NOT_INTEL_HEX, 1, NO_MARK},
+        failure_case{"rom_header_on_line_2",
+                     AB + "AB\x10\x40\n" + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     2,
+                     NO_MARK},
+        failure_case{"load_image_type_byte_on_line_2",
+                     AB + "\xFE\x00\xC0\n"s + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     2,
+                     NO_MARK},
         // A disk given as the input: the jump its boot sector begins with, EB or E9, hints
         // at swapped names; on a later line it is no hint.
         failure_case{"disk_as_the_input",
@@ -299,9 +359,10 @@ INSTANTIATE_TEST_SUITE_P(
                      EMPTY_LINE},
         failure_case{
             "empty_file", "", {}, NOT_INTEL_HEX, 0, "the input ends before its first record line"},
+        // Under --no-check, which takes an input without its end record.
         failure_case{"address_records_only",
                      ":020000040000FA\n:04000003000000C039\n:020000020000FC\n",
-                     {},
+                     {"--no-check"},
                      NOT_INTEL_HEX,
                      3,
                      "the input ends after this line, and its records are all address records, "

@@ -339,6 +339,35 @@ TEST(ReadLine, RewindStartsTheCountAgain) {
   close(ends[1]);
 }
 
+// A standard input that a shell has read from before the run begins where the shell left
+// it, and is read again from there.
+TEST(ReadLine, RewindGoesBackToWhereTheInputBegan) {
+  temp_dir dir;
+  write_file(dir.file("in"), "ab\ncd\nef\n");
+  const int file = open(dir.file("in").c_str(), O_RDONLY);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(lseek(file, 3, SEEK_SET), 3);
+  const int standard_input = dup(0);
+  ASSERT_GE(standard_input, 0);
+  static input_file input;
+  const bool opened = dup2(file, 0) == 0 && open_input(input, "-");
+  dup2(standard_input, 0);
+  close(standard_input);
+  close(file);
+  ASSERT_TRUE(opened);
+  char buffer[16];
+  for (int walk = 0; walk < 2; ++walk) {
+    ASSERT_NE(read_line(buffer, sizeof buffer, input), nullptr) << walk;
+    EXPECT_EQ(std::string(buffer), "cd") << walk;
+    EXPECT_EQ(last_line(input), 1u) << walk;
+    while (read_line(buffer, sizeof buffer, input))
+      ;
+    EXPECT_EQ(last_line(input), 2u) << walk;
+    ASSERT_TRUE(walk == 1 || rewind_input(input));
+  }
+  close_input(input);
+}
+
 TEST(HexValue, DigitsOfBothCases) {
   const std::string upper = "0123456789ABCDEF";
   const std::string lower = "0123456789abcdef";

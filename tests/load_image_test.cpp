@@ -219,7 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
                         input_failure::no_record, 0, 0, std::nullopt},
         in_process_case{"line_numbers_after_one_that_ended_in_a_cut_piece", LONG_FIRST_LINE, "",
                         record(0xC000, 0, "AB") + "\n" + END_RECORD, input_failure::not_intel_hex,
-                        2, 0, std::nullopt}),
+                        2, 0, std::nullopt},
+        // An input that ends before its end record is the input's failure, after its last
+        // line, and leaves no output; the next run knows nothing of it.
+        in_process_case{"cut_before_its_end_record", TWO_BYTES, "", record(0xC000, 0, "AB"),
+                        input_failure::no_end_record, 1, 0, std::nullopt},
+        in_process_case{"after_one_cut_before_its_end_record", record(0x8000, 0, "XY"), "",
+                        TWO_BYTES, input_failure::none, 0, 2, image(0xC000, "AB")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The default mode ends at the first record where its output cannot be opened, or (a

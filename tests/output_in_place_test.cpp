@@ -13,8 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -543,38 +546,152 @@ INSTANTIATE_TEST_SUITE_P(OutputInPlace, LongName,
                                             long_name(4092, 10), "", "sub"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Where the folder takes no new file, or the file itself is read-only, the run is
-// refused and nothing is written. Root may write anywhere, so these need another user.
-TEST(OutputInPlace, AFolderWithoutWritePermissionIsRefused) {
-  if (geteuid() == 0)
-    GTEST_SKIP() << "running as root, who may write in any folder";
-  temp_dir dir;
-  write_file(dir.file("in.hex"), SMALL_HEX);
-  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
-  write_file(dir.file("sub/out.bin"), GOOD);
-  ASSERT_EQ(chmod(dir.file("sub").c_str(), 0555), 0);
-  for (const char *output : {"sub/out.bin", "sub/new.bin"}) {
-    const auto result = run_program(PELMO_PATH, {"in.hex", output}, dir.path);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Can't open output file " + std::string(output) + " .\n" + output +
-                              ": Permission denied.\n");
+// The user the permission tests run pelmo as, whom permissions hold: this process's own,
+// or, under root, whom no permission stops, the user nobody, through util-linux's
+// setpriv. That run is of a copy of pelmo in the test's folder, named from the folder it
+// runs in, so that nobody need reach no folder above the test's: the folder TMPDIR names
+// may be root's alone.
+struct held_user {
+  const temp_dir &dir;
+  bool root = geteuid() == 0;
+  uid_t uid = geteuid();
+  gid_t gid = getegid();
+  std::string unavailable; // why pelmo cannot run as such a user; "" when it can
+
+  explicit held_user(const temp_dir &test_dir) : dir(test_dir) {
+    if (!root)
+      return;
+    const passwd *nobody = getpwnam("nobody");
+    if (!nobody || run_command({"setpriv", "--version"}, dir.path).status != 0) {
+      unavailable = "running as root, without util-linux's setpriv or a user nobody to run as";
+      return;
+    }
+    uid = nobody->pw_uid;
+    gid = nobody->pw_gid;
+    std::filesystem::copy_file(PELMO_PATH, dir.file("pelmo"));
+    if (chmod(dir.file("pelmo").c_str(), 0755) != 0 || chmod(dir.path.c_str(), 0755) != 0)
+      unavailable = "the test's folder cannot be opened to nobody";
   }
-  chmod(dir.file("sub").c_str(), 0755);
-  EXPECT_EQ(read_file(dir.file("sub/out.bin")), GOOD);
-  EXPECT_EQ(folder_holds(dir.file("sub")), "out.bin");
+
+  // Makes path the user's own, as a file of the user's would be.
+  void hand_over(const std::string &path) const {
+    if (root) {
+      ASSERT_EQ(lchown(path.c_str(), uid, gid), 0) << path;
+    }
+  }
+
+  // pelmo with args, run in the test's folder or in its subfolder `folder`.
+  program_result run(const std::vector<std::string> &args, const std::string &folder = "") const {
+    const std::string where = folder.empty() ? dir.path : dir.file(folder);
+    if (!root)
+      return run_program(PELMO_PATH, args, where);
+    std::vector<std::string> words = {"setpriv", "--reuid=" + std::to_string(uid),
+                                      "--regid=" + std::to_string(gid), "--clear-groups"};
+    for (const auto &word : wrapped_command(folder.empty() ? "./pelmo" : "../pelmo", args))
+      words.push_back(word);
+    return run_command(words, where);
+  }
+};
+
+// The message of a run refused because output's folder, named so, takes no new file.
+std::string refused_by_folder(const std::string &output, const std::string &folder) {
+  return "Can't open output file " + output + " .\n" + output + ": the folder " + folder +
+         " does not let a new file be made in it (Permission denied); the image is written to a "
+         "new file there, which then takes the output's name.\n";
 }
 
-TEST(OutputInPlace, AReadOnlyOutputIsRefused) {
-  if (geteuid() == 0)
-    GTEST_SKIP() << "running as root, who may write any file";
+// Where the output's folder takes no new file, the run is refused, naming the folder (the
+// file's, for a link), and nothing is written; the output itself may be writable.
+TEST(OutputInPlace, AFolderWithoutWritePermissionIsRefusedByName) {
   temp_dir dir;
+  const held_user user(dir);
+  if (!user.unavailable.empty())
+    GTEST_SKIP() << user.unavailable;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("sub/deeper").c_str(), 0755), 0);
+  write_file(dir.file("sub/out.bin"), GOOD);
+  user.hand_over(dir.file("sub/out.bin"));
+  ASSERT_EQ(symlink("sub/out.bin", dir.file("link.bin").c_str()), 0);
+  ASSERT_EQ(chmod(dir.file("sub/deeper").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(dir.file("sub").c_str(), 0555), 0);
+  const std::pair<std::string, std::string> cases[] = {{"sub/out.bin", "sub"},
+                                                       {"sub/new.bin", "sub"},
+                                                       {"link.bin", "sub"},
+                                                       {"sub/deeper/new.bin", "sub/deeper"}};
+  for (const auto &[output, folder] : cases) {
+    for (const auto &mode : {std::vector<std::string>{}, {"--place"}, {"-f", "cas"}}) {
+      std::vector<std::string> args = mode;
+      args.insert(args.end(), {"in.hex", output});
+      const auto result = user.run(args);
+      EXPECT_EQ(result.status, 1) << output;
+      EXPECT_EQ(result.err, refused_by_folder(output, folder));
+    }
+  }
+  chmod(dir.file("sub").c_str(), 0755);
+  chmod(dir.file("sub/deeper").c_str(), 0755);
+  EXPECT_EQ(read_file(dir.file("sub/out.bin")), GOOD);
+  EXPECT_EQ(folder_holds(dir.file("sub")), "deeper out.bin");
+  EXPECT_EQ(folder_holds(dir.file("sub/deeper")), "");
+}
+
+// The file itself read-only is the file's refusal, for the system's reason.
+TEST(OutputInPlace, AReadOnlyOutputIsRefused) {
+  temp_dir dir;
+  const held_user user(dir);
+  if (!user.unavailable.empty())
+    GTEST_SKIP() << user.unavailable;
   write_file(dir.file("in.hex"), SMALL_HEX);
   write_file(dir.file("out.bin"), GOOD);
+  user.hand_over(dir.file("out.bin"));
   ASSERT_EQ(chmod(dir.file("out.bin").c_str(), 0444), 0);
-  const auto result = run_program(PELMO_PATH, {"--force", "in.hex", "out.bin"}, dir.path);
+  const auto result = user.run({"--force", "in.hex", "out.bin"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Can't open output file out.bin .\nout.bin: Permission denied.\n");
   EXPECT_EQ(read_file(dir.file("out.bin")), GOOD);
+}
+
+// A folder of mode 1777, as /tmp is, lets only a file's owner (or the folder's) rename
+// another file over it: the image is written, then the rename is refused, and the reason
+// says why; the file and the folder are left as they were. A file of the user's own there
+// is replaced. Only root can make a file another user's, so this runs under root alone.
+TEST(OutputInPlace, AStickyFolderKeepsAnotherUsersFileToItsOwner) {
+  temp_dir dir;
+  const held_user user(dir);
+  if (!user.root)
+    GTEST_SKIP() << "a file of another user's, which the test needs, is for root to make";
+  if (!user.unavailable.empty())
+    GTEST_SKIP() << user.unavailable;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  ASSERT_EQ(mkdir(dir.file("shared").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(dir.file("shared").c_str(), 01777), 0);
+  write_file(dir.file("shared/game.bin"), GOOD);
+  ASSERT_EQ(chmod(dir.file("shared/game.bin").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("shared/game.bin", dir.file("link.bin").c_str()), 0);
+  const std::string why = " lets only the file's owner replace it, as its sticky bit asks, and the "
+                          "file is another user's (Operation not permitted).\n";
+  const struct {
+    std::string output;
+    std::string folder; // where pelmo runs
+    std::string shown;
+  } cases[] = {{"shared/game.bin", "", "the folder shared"},
+               {"link.bin", "", "the folder shared"},
+               {"game.bin", "shared", "the current folder"}};
+  for (const auto &test : cases) {
+    const auto result =
+        user.run({test.folder.empty() ? "in.hex" : "../in.hex", test.output}, test.folder);
+    EXPECT_EQ(result.status, 1) << test.output;
+    EXPECT_EQ(result.err, "File write error.\n" + test.output + ": " + test.shown + why);
+    EXPECT_EQ(read_file(dir.file("shared/game.bin")), GOOD);
+    // The run's streams, kept where it ran, go; no new file is left beside.
+    std::remove(dir.file("shared/.stdout").c_str());
+    std::remove(dir.file("shared/.stderr").c_str());
+    EXPECT_EQ(folder_holds(dir.file("shared")), "game.bin");
+  }
+  user.hand_over(dir.file("shared/game.bin"));
+  const auto own = user.run({"in.hex", "shared/game.bin"});
+  EXPECT_EQ(own.status, 0) << own.err;
+  EXPECT_EQ(read_file(dir.file("shared/game.bin")), SMALL_IMAGE);
 }
 
 // Every mode and format, for the refusals that hold in each.
@@ -768,7 +885,7 @@ TEST(OutputInPlace, AWavTooLargeForItsSizeFieldsIsRefused) {
   ASSERT_EQ(truncate(dir.file("old.bin").c_str(), size), 0) << std::strerror(errno);
   struct stat info {};
   ASSERT_EQ(stat(dir.file("old.bin").c_str(), &info), 0);
-  if (info.st_blocks * 512 > 1024 * 1024)
+  if (info.st_blocks * 512 > 1024L * 1024)
     GTEST_SKIP() << "this file system makes no hole in a file";
   write_file(dir.file("in.hex"), SMALL_HEX);
   const auto result = run_program(PELMO_PATH, {"in.hex", "old.bin"}, dir.path);
@@ -1010,8 +1127,7 @@ TEST(OutputStreams, APipeGetsNothingAfterARefusal) {
       run_command(shell("{ \"$@\" in.hex -; echo $? >status; } | cat >piped"), dir.path);
   EXPECT_EQ(read_file(dir.file("status")), "1\n");
   EXPECT_EQ(piped.err, "Data at address 10000 lies beyond FFFF.\n" + where("in.hex", 4097) +
-                           "the record's bytes run from 10000 to 10000, above FFFF, where a load "
-                           "image ends.\n");
+                           after_ffff_reason(0x0000, false, true) + ".\n");
   EXPECT_EQ(read_file(dir.file("piped")), "");
 }
 
@@ -1030,6 +1146,116 @@ TEST(OutputStreams, AppendingIsRefusedInEveryMode) {
         << joined(mode);
     EXPECT_EQ(read_file(dir.file("got")), "xy") << joined(mode);
   }
+}
+
+// The image that pelmo writes in a mode, from in.hex into a plain file in dir.
+std::string image_in_mode(const std::string &dir, const std::vector<std::string> &mode) {
+  std::vector<std::string> args = mode;
+  args.insert(args.end(), {"in.hex", "named.out"});
+  if (run_program(PELMO_PATH, args, dir).status != 0)
+    return "no image";
+  return read_file(dir + "/named.out");
+}
+
+// An output that names an open descriptor, /dev/fd/N, /proc/self/fd/N or /dev/stdout, is
+// that descriptor, written where it is as "-" is: a pipe takes the image whole, a file
+// takes it where the descriptor stands, after what a script wrote through it, and one
+// open for appending is refused. A FIFO named by its path takes the image whole too.
+struct descriptor_case {
+  const char *name;
+  // Run by sh in the test's folder, the program's words and the mode's as "$@"; it
+  // leaves the program's status in "status" and the output in "got".
+  std::string script;
+  std::string before;  // what "got" holds before the image, or all it holds after a refusal
+  std::string message; // "" for a run that succeeds
+  bool needs_proc = false;
+};
+
+void PrintTo(const descriptor_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class OutputByDescriptor : public ::testing::TestWithParam<descriptor_case> {};
+
+TEST_P(OutputByDescriptor, IsWrittenWhereTheDescriptorIs) {
+  const auto &test = GetParam();
+  if (test.needs_proc && !file_exists("/proc/self/fd"))
+    GTEST_SKIP() << "this system has no /proc/self/fd";
+  for (const auto &mode : EVERY_MODE) {
+    temp_dir dir;
+    write_file(dir.file("in.hex"), SMALL_HEX);
+    std::vector<std::string> words = shell(test.script);
+    words.insert(words.end(), mode.begin(), mode.end());
+    const auto result = run_command(words, dir.path);
+    EXPECT_EQ(result.err, test.message) << joined(mode);
+    EXPECT_EQ(read_file(dir.file("status")), test.message.empty() ? "0\n" : "1\n") << joined(mode);
+    const std::string image = test.message.empty() ? image_in_mode(dir.path, mode) : "";
+    EXPECT_EQ(read_file(dir.file("got")), test.before + image) << joined(mode);
+  }
+}
+
+const std::string APPENDING_REASON = ": the output is open for appending, as a shell's >> opens "
+                                     "it, and the image would follow what the file holds.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputStreams, OutputByDescriptor,
+    ::testing::Values(
+        descriptor_case{"dev_fd_1_a_pipe",
+                        "{ \"$@\" in.hex /dev/fd/1; echo $? >status; } | cat >got", "", ""},
+        descriptor_case{"proc_self_fd_1_a_pipe",
+                        "{ \"$@\" in.hex /proc/self/fd/1; echo $? >status; } | cat >got", "", "",
+                        true},
+        descriptor_case{"dev_stdout_a_pipe",
+                        "{ \"$@\" in.hex /dev/stdout; echo $? >status; } | cat >got", "", ""},
+        // As bash's >(cat >got) gives it: a pipe on a descriptor of its own, the
+        // standard output elsewhere.
+        descriptor_case{"dev_fd_5_a_pipe_beside_the_standard_output",
+                        "{ \"$@\" in.hex /dev/fd/5 5>&1 >/dev/null; echo $? >status; } | cat >got",
+                        "", ""},
+        // The link's text, "/dev/fd/5", leads to a link whose text, "pipe:[N]", is no name.
+        descriptor_case{"link_to_a_pipes_descriptor",
+                        "ln -s /dev/fd/5 link && { \"$@\" in.hex link 5>&1 >/dev/null; echo $? "
+                        ">status; } | cat >got",
+                        "", ""},
+        descriptor_case{"fifo_by_its_name",
+                        "mkfifo fifo && { cat fifo >got & \"$@\" in.hex fifo; echo $? >status; "
+                        "wait; }",
+                        "", ""},
+        descriptor_case{"dev_fd_5_a_file", "\"$@\" in.hex /dev/fd/5 5>got; echo $? >status", "",
+                        ""},
+        descriptor_case{"dev_fd_5_a_file_after_other_bytes",
+                        "exec 5>got; printf XYZ >&5; \"$@\" in.hex /dev/fd/5; echo $? >status",
+                        "XYZ", ""},
+        descriptor_case{"standard_output_a_file_after_other_bytes",
+                        "{ printf XYZ; \"$@\" in.hex -; echo $? >status; } >got", "XYZ", ""},
+        descriptor_case{"dev_fd_5_open_for_appending",
+                        "printf XYZ >got; \"$@\" in.hex /dev/fd/5 5>>got; echo $? >status", "XYZ",
+                        "Can't open output file /dev/fd/5 .\n/dev/fd/5" + APPENDING_REASON},
+        descriptor_case{
+            "dev_fd_5_not_open", ": >got; \"$@\" in.hex /dev/fd/5 5>&-; echo $? >status", "",
+            "Can't open output file /dev/fd/5 .\n/dev/fd/5: " + std::string(strerror(EBADF)) +
+                ".\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A socket on a descriptor, as a service manager gives one, is no file to go back into:
+// it takes the image whole, in the default mode too.
+TEST(OutputStreams, ASocketByItsDescriptorTakesTheImageWhole) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  const pid_t pid = start_in(dir.path, {"in.hex", "/dev/fd/1"}, -1, ends[1]);
+  close(ends[1]);
+  ASSERT_GT(pid, 0);
+  std::string got;
+  char block[4096];
+  for (ssize_t read_now; (read_now = read(ends[0], block, sizeof block)) > 0;)
+    got.append(block, static_cast<std::size_t>(read_now));
+  close(ends[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(got, SMALL_IMAGE);
 }
 
 // A terminal of the test's own: the far end of a pseudo-terminal, open while it lives.
@@ -1056,12 +1282,22 @@ TEST(OutputStreams, ATerminalIsRefusedInEveryMode) {
   write_file(dir.file("in.hex"), SMALL_HEX);
   const std::string reason = ": the output is a terminal, and the image is binary; give a file "
                              "or a pipe.\n";
-  for (const auto &mode : EVERY_MODE) {
-    const auto result = run_command(shell("\"$@\" " + joined(mode) + "in.hex - >\"$TTY\""),
-                                    dir.path, {"TTY=" + terminal.name});
-    EXPECT_EQ(result.status, 1) << joined(mode);
-    EXPECT_EQ(result.err, "Can't open output file - .\n-" + reason) << joined(mode);
-  }
+  const auto refused = [&reason](const std::string &output) {
+    return "Can't open output file " + output + " .\n" + output + reason;
+  };
+  // The terminal as the standard output, and by the name of a descriptor open on it: the
+  // output's name, and the words that give the run its terminal.
+  const std::pair<std::string, std::string> outputs[] = {{"-", "- >\"$TTY\""},
+                                                         {"/dev/stdout", "/dev/stdout >\"$TTY\""},
+                                                         {"/dev/fd/1", "/dev/fd/1 >\"$TTY\""},
+                                                         {"/dev/fd/5", "/dev/fd/5 5>\"$TTY\""}};
+  for (const auto &mode : EVERY_MODE)
+    for (const auto &[output, words] : outputs) {
+      const auto result = run_command(shell("\"$@\" " + joined(mode) + "in.hex " + words), dir.path,
+                                      {"TTY=" + terminal.name});
+      EXPECT_EQ(result.status, 1) << joined(mode) << output;
+      EXPECT_EQ(result.err, refused(output)) << joined(mode) << output;
+    }
   const auto by_name = run_program(PELMO_PATH, {"-p", "in.hex", terminal.name}, dir.path);
   EXPECT_EQ(by_name.err,
             "Can't open output file " + terminal.name + " .\n" + terminal.name + reason);

@@ -37,12 +37,13 @@ place_case refuses(const char *name, std::string input, std::string message, uns
           line, std::move(reason)};
 }
 
-// The first byte refused lies at address; the record's bytes run from first to last.
+// The first byte refused lies at address; the record's bytes, with the base added when
+// `based`, run from first to last.
 place_case beyond(const char *name, std::string input, unsigned address, unsigned line,
-                  unsigned first, unsigned last) {
+                  unsigned first, unsigned last, bool based) {
   return refuses(name, std::move(input),
                  "Data at address " + hex(address, 5) + " lies beyond FFFF.\n", line,
-                 beyond_ffff_reason(first, last));
+                 beyond_ffff_reason(first, last, based));
 }
 
 // The record on line writes byte at address, where earlier_line wrote earlier_byte.
@@ -118,14 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
         places("record_ending_exactly_at_ffff", record(0xFFF0, 0, SIXTEEN) + END_RECORD,
                image(0xFFF0, SIXTEEN)),
         beyond("record_one_byte_beyond_ffff_is_never_wrapped",
-               record(0xFFF1, 0, SIXTEEN) + END_RECORD, 0x10000, 1, 0xFFF1, 0x10000),
+               record(0xFFF1, 0, SIXTEEN) + END_RECORD, 0x10000, 1, 0xFFF1, 0x10000, false),
         places("linear_base_0000", base_record(4, 0) + record(0xC000, 0, "AB") + END_RECORD,
                image(0xC000, "AB")),
+        // A base of 0 adds nothing, and the reason says none.
+        beyond("linear_base_0000_and_bytes_beyond_ffff",
+               base_record(4, 0) + record(0xFFFF, 0, "AB") + END_RECORD, 0x10000, 2, 0xFFFF,
+               0x10000, false),
         beyond("linear_base_0001", base_record(4, 1) + record(0x0000, 0, "AB") + END_RECORD,
-               0x10000, 2, 0x10000, 0x10001),
+               0x10000, 2, 0x10000, 0x10001, true),
         beyond("a_megarom_bank",
                record(0x4000, 0, "AB") + base_record(4, 2) + record(0x8000, 0, "CD") + END_RECORD,
-               0x28000, 3, 0x28000, 0x28001),
+               0x28000, 3, 0x28000, 0x28001, true),
         // Past 32 bits the addresses do not wrap either.
         refuses("linear_base_ffff_at_the_top_of_32_bits",
                 base_record(4, 0xFFFF) + record(0xFFFF, 0, "AB") + END_RECORD,
@@ -136,10 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
                base_record(2, 0x0FFF) + record(0x000F, 0, "A") + END_RECORD, image(0xFFFF, "A")),
         beyond("segment_base_plus_address_reaches_10000",
                base_record(2, 0x0FFF) + record(0x0010, 0, "A") + END_RECORD, 0x10000, 2, 0x10000,
-               0x10000),
+               0x10000, true),
         beyond("segment_base_plus_address_runs_past_ffff",
                base_record(2, 0x0FFF) + record(0x000E, 0, "ABC") + END_RECORD, 0x10000, 2, 0xFFFE,
-               0x10000),
+               0x10000, true),
         places("segment_base_moves_a_record",
                base_record(2, 0x0100) + record(0x0010, 0, "A") + END_RECORD, image(0x1010, "A")),
         places("the_last_base_applies",
@@ -237,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                       'X', 1, 'B'),
         beyond("byte_beyond_after_placed_same_bytes",
                record(0xFFFF, 0, "B") + record(0xFFFE, 0, "ABC") + END_RECORD, 0x10000, 2, 0xFFFE,
-               0x10000),
+               0x10000, false),
         written_twice("conflict_before_a_later_byte_beyond",
                       record(0x8000, 0, "A") + record(0x8000, 0, "B") + base_record(4, 1) +
                           record(0, 0, "C") + END_RECORD,
@@ -248,14 +253,28 @@ INSTANTIATE_TEST_SUITE_P(
         places("everything_after_the_end_is_ignored",
                record(0x8000, 0, "A") + END_RECORD + "junk\n" + record(0x9000, 0, "B"),
                image(0x8000, "A")),
-        places("input_without_an_end_record", record(0x8010, 0, "B") + record(0x8000, 0, "A"),
-               image(0x8000, "A" + std::string(15, '\0') + "B")),
+        refuses("input_without_an_end_record", record(0x8010, 0, "B") + record(0x8000, 0, "A"),
+                ENDS_BEFORE_ITS_END_RECORD, 2, NO_END_RECORD),
+        // --no-check takes it as it is.
+        place_case{"input_without_an_end_record_under_no_check",
+                   record(0x8010, 0, "B") + record(0x8000, 0, "A"),
+                   image(0x8000, "A" + std::string(15, '\0') + "B"),
+                   "",
+                   {"--place", "--no-check"}},
         places("lower_case_digits", ":02c0000041ab52\n:00000001ff\n", image(0xC000, "\x41\xAB")),
         no_data("lone_end_record_holds_no_data", END_RECORD, 1),
         no_data("bases_and_an_end_record_hold_no_data", base_record(4, 0) + END_RECORD, 2),
         refuses("empty_file", "", NOT_INTEL_HEX, 0, INPUT_ENDS_BEFORE_A_RECORD),
-        refuses("address_records_only", base_record(4, 0) + base_record(2, 0), NOT_INTEL_HEX, 2,
-                ADDRESS_RECORDS_ONLY),
+        refuses("address_records_only", base_record(4, 0) + base_record(2, 0),
+                ENDS_BEFORE_ITS_END_RECORD, 2, NO_END_RECORD),
+        // Under --no-check, which takes an input without its end record, they hold no data.
+        place_case{"address_records_only_under_no_check",
+                   base_record(4, 0) + base_record(2, 0),
+                   std::nullopt,
+                   NOT_INTEL_HEX,
+                   {"--place", "--no-check"},
+                   2,
+                   ADDRESS_RECORDS_ONLY},
         refuses("line_that_is_no_record_after_data", record(0x8000, 0, "A") + "\n" + END_RECORD,
                 NOT_INTEL_HEX, 2, EMPTY_LINE),
         refuses("record_cut_short_after_data",
@@ -352,6 +371,76 @@ TEST(PlaceOutputToAPipe, TakesTheImage) {
   EXPECT_EQ(read_file(dir.file("status")), "0\n");
   EXPECT_EQ(read_file(dir.file("out.bin")), image(0x4000, "ABC"));
 }
+
+// The line named as the first writer of a byte written twice is counted from where the
+// input began: a standard input that a shell has read a line of before the run is read
+// again from there, not from the file's first byte, whose line wrote the same address.
+struct input_start_case {
+  const char *name;
+  std::vector<std::string> options;
+  std::string skipped; // the line the shell reads before the run
+  std::string records; // the run's input, from where the shell left it
+  std::string message;
+};
+
+void PrintTo(const input_start_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class InputStart : public ::testing::TestWithParam<input_start_case> {};
+
+TEST_P(InputStart, CountsTheEarlierLineFromThere) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), test.skipped + test.records);
+  write_file(dir.file("rest.hex"), test.records);
+  const auto pelmo = wrapped_command(PELMO_PATH, test.options);
+  for (const auto &[input, script] :
+       {std::pair{"rest.hex", "\"$@\" - out.bin <rest.hex"},
+        {"in.hex after a line read", "{ read -r skip; \"$@\" - out.bin; } <in.hex"}}) {
+    std::vector<std::string> words = {"sh", "-c", script, "sh"};
+    words.insert(words.end(), pelmo.begin(), pelmo.end());
+    const auto result = run_command(words, dir.path);
+    EXPECT_EQ(result.status, 1) << input;
+    EXPECT_EQ(result.err, test.message) << input;
+    EXPECT_FALSE(file_exists(dir.file("out.bin"))) << input;
+  }
+}
+
+// A ROM's header, as a cartridge begins: AB and an init address, then zeros.
+std::string rom_header(unsigned init) {
+  return "AB" + std::string{static_cast<char>(init & 0xFF), static_cast<char>(init >> 8)} +
+         std::string(12, '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Place, InputStart,
+    ::testing::Values(
+        input_start_case{"placed",
+                         {"--place"},
+                         record(0xC001, 0, "Z"),
+                         record(0xC000, 0, "A") + record(0xC001, 0, "B") + record(0xC001, 0, "C") +
+                             END_RECORD,
+                         "Address C001 is written twice with different bytes.\n-:3: this record "
+                         "writes 43 at C001, where line 2 wrote 42.\n"},
+        input_start_case{"rom",
+                         {"-f", "rom"},
+                         record(0x4021, 0, "Z"),
+                         record(0x4000, 0, rom_header(0x4010)) + record(0x4020, 0, "AB") +
+                             record(0x4021, 0, "C") + END_RECORD,
+                         "Address 4021 is written twice with different bytes.\n-:3: this record "
+                         "writes 43 at 4021, where line 2 wrote 42.\n"},
+        input_start_case{"megarom",
+                         {"--mapper", "ascii8"},
+                         record(0x6001, 0, "Z"),
+                         record(0x4000, 0, rom_header(0x4010)) + record(0x6000, 0, "AB") +
+                             base_record(4, 1) + record(0x6001, 0, "C") + END_RECORD,
+                         "Banks 0 and 1 both put a byte at ROM offset 2001.\n-:4: this record "
+                         "puts bank 1's byte at 16001 at ROM offset 2001, where line 2 put bank "
+                         "0's byte at 6001; bank 0 goes from offset 0 at 4000 on, and bank 1 "
+                         "from offset 2000 at 16000 on; a bank's number counts ascii8's 8 KiB "
+                         "segments; --bank-unit 16 takes a number that counts 16 KiB banks.\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // The data of the image is the memory objcopy -O binary makes of the same file, which
 // also places each byte at its address, from the lowest to the highest.

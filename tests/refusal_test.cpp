@@ -4,7 +4,8 @@
 // Intel HEX does not have or a count its type does not allow. Each gives both lines of
 // its message, in the default mode and on a tape, and --no-check converts those whose
 // only fault is a checksum. Data that begin with a load image's own header are refused
-// in every mode, and --no-check takes them as they are.
+// in every mode, and --no-check takes them as they are; so is a file cut short before
+// its end record, in every mode and format.
 #include "run_program.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -86,6 +87,18 @@ refusal_case beyond(const char *name, std::string input, unsigned line, unsigned
           line,
           beyond_ffff_reason(first, last, based),
           output_opened};
+}
+
+// A record after bytes that already reach FFFF, at first (with the base added when
+// `based`), whose bytes would go at 10000.
+refusal_case after_ffff(const char *name, std::string input, unsigned line, unsigned first,
+                        bool based, bool placed_fits) {
+  return {name,
+          std::move(input),
+          "Data at address 10000 lies beyond FFFF.\n",
+          line,
+          after_ffff_reason(first, based, placed_fits),
+          true};
 }
 
 refusal_case unknown_type(const char *name, std::string input, unsigned line, unsigned type,
@@ -236,17 +249,29 @@ INSTANTIATE_TEST_SUITE_P(
     BeyondFFFF, Refusal,
     ::testing::Values(
         beyond("65537_bytes", records_from_0000(65537), 258, 0x10000, false, 0xFFFF, 0x10000, true),
-        beyond("65536_bytes_from_8000", all_of_memory_from_8000(), 2049, 0x10000, false, 0x10000,
-               0x1000F, true),
+        // After bytes that reach FFFF, a record is named at its own address.
+        after_ffff("65536_bytes_from_8000", all_of_memory_from_8000(), 2049, 0x0000, false, true),
+        after_ffff("one_byte_after_bytes_up_to_ffff",
+                   record(0xFFF0, 0, SIXTEEN) + record(0x00F6, 0, "A") + END_RECORD, 2, 0x00F6,
+                   false, true),
+        // --place is no way out for a record that runs past FFFF itself, or one that a
+        // base puts above it.
+        after_ffff("record_across_ffff_after_bytes_up_to_ffff",
+                   record(0xFFF0, 0, SIXTEEN) + record(0xFFF8, 0, SIXTEEN) + END_RECORD, 2, 0xFFF8,
+                   false, false),
+        after_ffff("linear_base_after_bytes_up_to_ffff",
+                   record(0xFFF0, 0, SIXTEEN) + ":020000040002F8\n" + record(0x0000, 0, "AB") +
+                       END_RECORD,
+                   3, 0x20000, true, false),
         beyond("record_across_ffff", record(0xFFF8, 0, SIXTEEN) + END_RECORD, 1, 0x10000, false,
                0xFFF8, 0x10007, false),
         beyond("record_across_ffff_after_data",
                record(0xFFF0, 0, "01234567") + record(0xFFF8, 0, SIXTEEN) + END_RECORD, 2, 0x10000,
                false, 0xFFF8, 0x10007, true),
         // The bytes after FFFF would go at 10000, whatever address the record names.
-        beyond("record_at_the_wrapped_address",
-               record(0xFFF0, 0, SIXTEEN) + record(0x0000, 0, SIXTEEN) + END_RECORD, 2, 0x10000,
-               false, 0x10000, 0x1000F, true),
+        after_ffff("record_at_the_wrapped_address",
+                   record(0xFFF0, 0, SIXTEEN) + record(0x0000, 0, SIXTEEN) + END_RECORD, 2, 0x0000,
+                   false, true),
         beyond("segment_base_before_data", ":020000021000EC\n" + AB + END_RECORD, 2, 0x1C000, true,
                0x1C000, 0x1C001, false),
         beyond("linear_base_before_data", ":020000040001F9\n" + record(0, 0, "AB") + END_RECORD, 2,
@@ -488,5 +513,269 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     {"--rom-size", "64"}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The modes and formats a run can write, with the name of its output.
+struct output_mode {
+  const char *name;
+  std::vector<std::string> options;
+  std::string output;
+};
+
+const std::vector<output_mode> LOAD_IMAGE_MODES = {{"load_image", {}, "out.bin"},
+                                                   {"placed", {"--place"}, "out.bin"},
+                                                   {"to_standard_output", {}, "-"},
+                                                   {"cas", {}, "out.cas"},
+                                                   {"wav", {"--baud", "2400"}, "out.wav"}};
+const std::vector<output_mode> ROM_MODES = {{"rom", {}, "out.rom"},
+                                            {"megarom", {"--mapper", "ascii8"}, "out.rom"}};
+
+// What a run gave: its status, its messages and its output's bytes (nullopt where it
+// left no output file).
+struct run_output {
+  int status;
+  std::string err;
+  std::optional<std::string> bytes;
+};
+
+// Converts input in a fresh folder in the mode, with the options before the mode's.
+run_output convert(const output_mode &mode, const std::string &input,
+                   std::vector<std::string> options = {}) {
+  temp_dir dir;
+  write_file(dir.file("in.hex"), input);
+  options.insert(options.end(), mode.options.begin(), mode.options.end());
+  options.insert(options.end(), {"in.hex", mode.output});
+  const auto result = run_program(PELMO_PATH, options, dir.path);
+  std::optional<std::string> bytes;
+  if (mode.output == "-")
+    bytes = result.out;
+  else if (file_exists(dir.file(mode.output)))
+    bytes = read_file(dir.file(mode.output));
+  return {result.status, result.err, bytes};
+}
+
+// An input whose records end, at the end of the input or at a 0x1A, before a record of
+// count 0 ends their data, after `line`, the last line read.
+struct cut_input {
+  std::string name;
+  std::string input;
+  unsigned line;
+  // The same records with their end record, as which --no-check must convert the input.
+  std::string whole;
+  // Where --no-check refuses the input too, its message; else empty.
+  std::string unchecked_message{};
+};
+
+struct cut_case {
+  cut_input cut;
+  output_mode mode;
+  std::string name;
+};
+
+void PrintTo(const cut_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+const std::string HELLO_HEX = EXAMPLES_DIR "/hello.hex";
+const std::string HELLO_BIN = EXAMPLES_DIR "/hello.bin";
+
+// The first lines of the example, each with its newline unless `last_newline` is false.
+std::string first_lines(unsigned lines, bool last_newline = true) {
+  const std::string text = read_file(HELLO_HEX);
+  std::size_t end = 0;
+  for (unsigned line = 0; line < lines; ++line)
+    end = text.find('\n', end) + 1;
+  return text.substr(0, last_newline ? end : end - 1);
+}
+
+std::string without_newline(std::string line) {
+  line.pop_back();
+  return line;
+}
+
+// A cartridge whose header, at 4000, starts it at 4010, and the RET there; as data,
+// they make a load image and a tape too.
+const std::string CARTRIDGE_HEADER = record(0x4000, 0, "AB\x10\x40"s + std::string(12, '\0'));
+const std::string CARTRIDGE_CODE = record(0x4010, 0, "\xC9");
+const std::string CARTRIDGE = CARTRIDGE_HEADER + CARTRIDGE_CODE;
+const std::string ADDRESS_RECORDS = ":020000040000FA\n:04000003000040C0F9\n";
+
+// The example cut at each line's end before its end record, with its newline and
+// without: inputs of a load image alone, as its data lie at C000.
+std::vector<cut_input> example_cut() {
+  std::vector<cut_input> inputs;
+  for (unsigned lines = 1; lines <= 3; ++lines)
+    for (const bool newline : {true, false})
+      inputs.push_back(
+          {"example_cut_after_line_" + std::to_string(lines) + (newline ? "" : "_less_its_newline"),
+           first_lines(lines, newline), lines, first_lines(lines) + END_RECORD});
+  return inputs;
+}
+
+// Inputs of a cartridge, which each mode and format takes. Made when the cases are,
+// after the shared texts of test_data.cpp.
+std::vector<cut_input> cartridge_cut() {
+  return {{"records_then_the_end", CARTRIDGE, 2, CARTRIDGE + END_RECORD},
+          {"records_then_an_address_record", CARTRIDGE + ":020000040000FA\n", 3,
+           CARTRIDGE + ":020000040000FA\n" + END_RECORD},
+          // Nothing after the mark is read, the end record there included.
+          {"eof_mark_before_the_end_record", CARTRIDGE + "\x1a" + END_RECORD, 2,
+           CARTRIDGE + END_RECORD},
+          {"eof_mark_right_after_a_record",
+           CARTRIDGE_HEADER + without_newline(CARTRIDGE_CODE) + "\x1a" + END_RECORD, 2,
+           CARTRIDGE + END_RECORD},
+          {"last_line_less_its_newline", without_newline(CARTRIDGE), 2, CARTRIDGE + END_RECORD},
+          {"crlf_line_ends",
+           without_newline(CARTRIDGE_HEADER) + "\r\n" + without_newline(CARTRIDGE_CODE) + "\r\n", 2,
+           CARTRIDGE + END_RECORD},
+          // The first record's count of 0 does not end the data.
+          {"first_record_of_count_0_then_data", ":00400000C0\n" + CARTRIDGE, 3,
+           ":00400000C0\n" + CARTRIDGE + END_RECORD},
+          // Under --no-check, such an input holds no data.
+          {"address_records_only", ADDRESS_RECORDS, 2, "",
+           NOT_INTEL_HEX + where("in.hex", 2) + ADDRESS_RECORDS_ONLY + ".\n"}};
+}
+
+std::vector<cut_case> cut_cases() {
+  std::vector<cut_case> cases;
+  for (const cut_input &cut : example_cut())
+    for (const output_mode &mode : LOAD_IMAGE_MODES)
+      cases.push_back({cut, mode, cut.name + "_" + mode.name});
+  for (const cut_input &cut : cartridge_cut())
+    for (const auto &modes : {LOAD_IMAGE_MODES, ROM_MODES})
+      for (const output_mode &mode : modes)
+        cases.push_back({cut, mode, cut.name + "_" + mode.name});
+  return cases;
+}
+
+class CutShort : public ::testing::TestWithParam<cut_case> {};
+
+// Refused with both lines, and nothing written: no file where there was none, and a
+// load image of an earlier run as it was.
+TEST_P(CutShort, IsRefusedAndLeavesEveryFileAsItWas) {
+  const auto &test = GetParam();
+  const std::string message =
+      ENDS_BEFORE_ITS_END_RECORD + where("in.hex", test.cut.line) + NO_END_RECORD + ".\n";
+  const std::string earlier = image(0x9000, "an earlier image");
+  for (const bool output_exists : {false, true}) {
+    if (output_exists && test.mode.output == "-")
+      continue;
+    temp_dir dir;
+    write_file(dir.file("in.hex"), test.cut.input);
+    if (output_exists)
+      write_file(dir.file(test.mode.output), earlier);
+    std::vector<std::string> options = test.mode.options;
+    options.insert(options.end(), {"in.hex", test.mode.output});
+    const auto result = run_program(PELMO_PATH, options, dir.path);
+    EXPECT_EQ(result.status, 1) << output_exists;
+    EXPECT_EQ(result.err, message) << output_exists;
+    EXPECT_EQ(result.out, "") << output_exists;
+    const bool named = test.mode.output != "-";
+    EXPECT_EQ(folder_holds(dir.path),
+              ".stderr .stdout in.hex" + (output_exists ? " " + test.mode.output : ""));
+    if (output_exists && named) {
+      EXPECT_EQ(read_file(dir.file(test.mode.output)), earlier);
+    }
+  }
+}
+
+TEST_P(CutShort, UnderNoCheckIsTakenAsItIs) {
+  const auto &test = GetParam();
+  for (const char *option : {"--no-check", "-n"}) {
+    const run_output unchecked = convert(test.mode, test.cut.input, {option});
+    if (!test.cut.unchecked_message.empty()) {
+      EXPECT_EQ(unchecked.status, 1) << option;
+      EXPECT_EQ(unchecked.err, test.cut.unchecked_message) << option;
+      EXPECT_EQ(unchecked.bytes.value_or(""), "") << option;
+      continue;
+    }
+    const run_output whole = convert(test.mode, test.cut.whole);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(unchecked.status, 0) << option;
+    EXPECT_EQ(unchecked.err, "") << option;
+    EXPECT_TRUE(unchecked.bytes == whole.bytes) << option << ": not the image of its records";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EndRecord, CutShort, ::testing::ValuesIn(cut_cases()),
+                         [](const auto &info) { return info.param.name; });
+
+// The example cut before its end record, as `head -3 examples/hello.hex > cut.hex` cuts
+// it: refused, and converted by --no-check to the example's own image.
+TEST(CutShort, TheExampleCutAfterItsDataGivesBothLinesExactly) {
+  temp_dir dir;
+  write_file(dir.file("cut.hex"), first_lines(3));
+  const auto refused = run_program(PELMO_PATH, {"cut.hex", "cut.bin"}, dir.path);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "The input ends before its end record.\n"
+            "cut.hex:3: the input ends after this line without an end record (a record of count "
+            "0, such as :00000001FF); the file may have been cut short; --no-check takes the "
+            "file as it is.\n");
+  EXPECT_FALSE(file_exists(dir.file("cut.bin")));
+  const auto taken = run_program(PELMO_PATH, {"--no-check", "cut.hex", "cut.bin"}, dir.path);
+  EXPECT_EQ(taken.status, 0) << taken.err;
+  EXPECT_EQ(read_file(dir.file("cut.bin")), read_file(HELLO_BIN));
+}
+
+// The records that end an input's data: a record of count 0, of type 01 or of type 00,
+// whatever its address, and nothing after it is read; in every mode and format each
+// gives what the end-of-file record gives.
+struct end_case {
+  const char *name;
+  std::string end; // what follows the records with data
+};
+
+void PrintTo(const end_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class EndRecord : public ::testing::TestWithParam<end_case> {};
+
+TEST_P(EndRecord, EndsTheDataInEveryModeAndFormat) {
+  const auto &test = GetParam();
+  const std::string data = CARTRIDGE_HEADER + CARTRIDGE_CODE;
+  EXPECT_EQ(convert(LOAD_IMAGE_MODES[0], data + test.end).bytes,
+            image(0x4000, "AB\x10\x40"s + std::string(12, '\0') + "\xC9"));
+  for (const auto &modes : {LOAD_IMAGE_MODES, ROM_MODES})
+    for (const output_mode &mode : modes) {
+      const run_output ended = convert(mode, data + test.end);
+      const run_output expected = convert(mode, data + END_RECORD);
+      ASSERT_EQ(expected.status, 0) << mode.name << ": " << expected.err;
+      EXPECT_EQ(ended.status, 0) << mode.name;
+      EXPECT_EQ(ended.err, "") << mode.name;
+      EXPECT_TRUE(ended.bytes == expected.bytes) << mode.name << ": another image";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EndRecord,
+    ::testing::Values(end_case{"end_of_file_record", END_RECORD},
+                      end_case{"data_record_of_count_0", ":0000000000\n"},
+                      end_case{"data_record_of_count_0_at_an_address", ":00C0000040\n"},
+                      end_case{"end_of_file_record_at_an_address", ":00123401B9\n"},
+                      end_case{"in_lower_case", ":00000001ff\n"},
+                      end_case{"without_a_newline", ":00000001FF"},
+                      end_case{"then_an_eof_mark", END_RECORD + "\x1a"},
+                      end_case{"then_lines_that_are_not_read", END_RECORD + "junk\n:0000\n"},
+                      end_case{"data_record_of_count_0_then_lines_that_are_not_read",
+                               ":0000000000\njunk\n"},
+                      end_case{"after_an_address_record", ":020000040000FA\n" + END_RECORD}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A first record of count 0 does not end the data, but where nothing follows it, it is
+// the record read last, and the input holds no data rather than no end.
+TEST(EndRecord, AloneHoldsNoDataInEveryModeAndFormat) {
+  for (const std::string &input : {END_RECORD, ":0000000000\n"s, ADDRESS_RECORDS + END_RECORD})
+    for (const auto &modes : {LOAD_IMAGE_MODES, ROM_MODES})
+      for (const output_mode &mode : modes) {
+        const run_output result = convert(mode, input);
+        const auto line = static_cast<unsigned>(std::count(input.begin(), input.end(), '\n'));
+        EXPECT_EQ(result.status, 1) << mode.name;
+        EXPECT_EQ(result.err, "This file holds no data.\n" + where("in.hex", line) +
+                                  "no record up to this line, where the data end, writes a "
+                                  "byte.\n")
+            << mode.name << " " << input;
+      }
+}
 
 } // namespace

@@ -166,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"-cp"}},
                  record(0xFFFE, 0, ODD_SUM) + END_RECORD,
                  "Data at address 10000 lies beyond FFFF.\n" + where("in.hex", 1) +
-                     "the record's bytes, with the base added, run from FFFE to 10000, above "
-                     "FFFF, where a load image ends.\n",
+                     "the record's bytes run from FFFE to 10000, above FFFF, where a load "
+                     "image ends.\n",
                  std::nullopt},
         run_case{"wrong_sum_beyond_ffff",
                  {{"-cp"}},
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::string beyond_message(unsigned address, unsigned line) {
   return "Data at address " + hex(address, 5) + " lies beyond FFFF.\n" + where("in.hex", line) +
-         beyond_ffff_reason(address, address) + ".\n";
+         beyond_ffff_reason(address, address, true) + ".\n";
 }
 
 // The default mode's order at the top of memory: a record at FFFF, or one after bytes

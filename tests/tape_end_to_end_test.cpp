@@ -249,11 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "the record type is 06, and Intel HEX has types 00 (data), 01 (end of "
                     "file), 02 and 04 (extended address) and 03 and 05 (start address).\n"),
         refuses("name_longer_than_6", {"-f", "cas", "--name", "ABCDEFG"}, END_RECORD,
-                "Tape name ABCDEFG is not 1 to 6 printable ASCII characters.\n"),
+                "Tape name 'ABCDEFG' is not 1 to 6 printable ASCII characters.\n"),
         refuses("name_empty", {"-f", "cas", "--name="}, END_RECORD,
-                "Tape name  is not 1 to 6 printable ASCII characters.\n"),
+                "Tape name '' is not 1 to 6 printable ASCII characters.\n"),
         refuses("name_not_ascii", {"-f", "wav", "--name", "\xC3\xA9t\xC3\xA9"}, END_RECORD,
-                "Tape name \xC3\xA9t\xC3\xA9 is not 1 to 6 printable ASCII characters.\n",
+                "Tape name '\xC3\xA9t\xC3\xA9' is not 1 to 6 printable ASCII characters.\n",
                 "out.wav"),
         // BLOAD "CAS:NAME" names no tape of spaces only, and its quotes hold no quote.
         refuses("name_of_one_space", {"--name", " "}, END_RECORD,
@@ -273,15 +273,15 @@ INSTANTIATE_TEST_SUITE_P(
         refuses("baud_before_a_cas", {"--baud=2400", "-fcas"}, END_RECORD,
                 "Option --baud is for --format wav.\n"),
         refuses("baud_neither", {"-f", "wav", "--baud", "4800"}, END_RECORD,
-                "Baud rate 4800 is not 1200 or 2400.\n", "out.wav"),
+                "Baud rate '4800' is not 1200 or 2400.\n", "out.wav"),
         refuses("format_unknown", {"--format", "tap"}, END_RECORD,
-                "Format tap is not bload, cas, wav, rom, dsk or com.\n"),
+                "Format 'tap' is not bload, cas, wav, rom, dsk or com.\n"),
         refuses("format_unknown_in_capitals", {"--format", "TAP"}, END_RECORD,
-                "Format TAP is not bload, cas, wav, rom, dsk or com.\n"),
+                "Format 'TAP' is not bload, cas, wav, rom, dsk or com.\n"),
         refuses("format_of_a_name_too_long", {"--format", "cass"}, END_RECORD,
-                "Format cass is not bload, cas, wav, rom, dsk or com.\n"),
+                "Format 'cass' is not bload, cas, wav, rom, dsk or com.\n"),
         refuses("format_of_a_name_too_short", {"--format", "ca"}, END_RECORD,
-                "Format ca is not bload, cas, wav, rom, dsk or com.\n"),
+                "Format 'ca' is not bload, cas, wav, rom, dsk or com.\n"),
         converts("format_in_capitals", {"--format", "CAS"}, record(0x8000, 0, "AB") + END_RECORD,
                  cas_of(0x8000, "AB")),
         converts("format_of_mixed_case", {"-f", "cAs"}, record(0x8000, 0, "AB") + END_RECORD,
@@ -316,28 +316,28 @@ TEST_P(OutputName, GivesTheTapeItsNameOrIsRefused) {
   EXPECT_FALSE(file_exists(dir.file(test.output)));
 }
 
+// An empty base name is told from one of spaces alone.
 INSTANTIATE_TEST_SUITE_P(
     Names, OutputName,
-    ::testing::Values(output_name_case{"game.cas", "GAME  ", ""},
-                      output_name_case{"Game.CAS", "GAME  ", ""},
-                      output_name_case{"abcdef.cas", "ABCDEF", ""},
-                      output_name_case{"abcdefghij.cas", "ABCDEF", ""},
-                      output_name_case{"a.b.cas", "A     ", ""},
-                      output_name_case{"a b.cas", "A B   ", ""},
-                      output_name_case{".cas", std::nullopt,
-                                       "the base name has no character but spaces before its "
-                                       "first '.'"},
-                      output_name_case{"   .cas", std::nullopt,
-                                       "the base name has no character but spaces before its "
-                                       "first '.'"},
-                      output_name_case{"a\"b.cas", std::nullopt,
-                                       "the base name, up to its first '.' and cut to 6 "
-                                       "characters, holds a '\"', which BASIC's quotes cannot "
-                                       "hold"},
-                      output_name_case{"\xC3\xA9t\xC3\xA9.cas", std::nullopt,
-                                       "the base name, up to its first '.' and cut to 6 "
-                                       "characters, holds one outside printable ASCII (20-7E)"},
-                      output_name_case{"-", std::nullopt, "standard output has no name"}));
+    ::testing::Values(
+        output_name_case{"game.cas", "GAME  ", ""}, output_name_case{"Game.CAS", "GAME  ", ""},
+        output_name_case{"abcdef.cas", "ABCDEF", ""},
+        output_name_case{"abcdefghij.cas", "ABCDEF", ""}, output_name_case{"a.b.cas", "A     ", ""},
+        output_name_case{"a b.cas", "A B   ", ""},
+        output_name_case{".cas", std::nullopt, "the base name, up to its first '.', is empty"},
+        output_name_case{"sub/.cas", std::nullopt, "the base name, up to its first '.', is empty"},
+        output_name_case{"sub/", std::nullopt, "the base name, up to its first '.', is empty"},
+        output_name_case{"   .cas", std::nullopt,
+                         "the base name has no character but spaces before its "
+                         "first '.'"},
+        output_name_case{"a\"b.cas", std::nullopt,
+                         "the base name, up to its first '.' and cut to 6 "
+                         "characters, holds a '\"', which BASIC's quotes cannot "
+                         "hold"},
+        output_name_case{"\xC3\xA9t\xC3\xA9.cas", std::nullopt,
+                         "the base name, up to its first '.' and cut to 6 "
+                         "characters, holds one outside printable ASCII (20-7E)"},
+        output_name_case{"-", std::nullopt, "standard output has no name"}));
 
 TEST(Tape, ARefusalLeavesAnExistingFileAsItWas) {
   temp_dir dir;

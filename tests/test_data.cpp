@@ -2,7 +2,6 @@
 // lines with their checksums, and the load images they must give.
 #include "test_data.h"
 
-const std::string END_RECORD = ":00000001FF\n";
 const std::string NOT_INTEL_HEX = "This file isn't intel hex file.\n";
 const std::string USAGE = "PELMO for MS-DOS By Quendal\nUsage:PELMO HEX_File Output_File\n"
                           "Try 'pelmo --help' for more information.\n";
@@ -106,8 +105,33 @@ std::string where(const std::string &name, unsigned line) {
   return line ? name + ":" + std::to_string(line) + ": " : name + ": ";
 }
 
+namespace {
+
+// An address as the reasons show it: 4 digits at least, as many as it needs above.
+std::string address_shown(unsigned address) {
+  int digits = 4;
+  while (digits < 8 && address >> (4 * digits) != 0)
+    ++digits;
+  return hex(address, digits);
+}
+
+} // namespace
+
+std::string record_span(unsigned first, unsigned last, bool based) {
+  const std::string base = based ? ", with the base added," : "";
+  if (first == last)
+    return "the record's byte" + base + " is at " + address_shown(first);
+  return "the record's bytes" + base + " run from " + address_shown(first) + " to " +
+         address_shown(last);
+}
+
 std::string beyond_ffff_reason(unsigned first, unsigned last, bool based) {
-  return "the record's bytes" + std::string(based ? ", with the base added," : "") + " run from " +
-         hex(first, first > 0xFFFF ? 5 : 4) + " to " + hex(last, last > 0xFFFF ? 5 : 4) +
-         ", above FFFF, where a load image ends";
+  return record_span(first, last, based) + ", above FFFF, where a load image ends";
+}
+
+std::string after_ffff_reason(unsigned first, bool based, bool placed_fits) {
+  return "the record" + std::string(based ? ", with the base added," : "") + " starts at " +
+         address_shown(first) +
+         ", but the bytes before it already reach FFFF, where a load image ends" +
+         (placed_fits ? "; --place puts each record at its own address" : "");
 }

@@ -5,8 +5,17 @@
 #include <cstddef>
 #include <string>
 
+// The end record, ending in LF. Inline, so that each test file's constants built from
+// it find it made: another file's constant may be made before or after theirs.
+inline const std::string END_RECORD = ":00000001FF\n";
+// The first line and the reason of the refusal of an input that ends before its end
+// record, as a file cut short does.
+inline const std::string ENDS_BEFORE_ITS_END_RECORD = "The input ends before its end record.\n";
+inline const std::string NO_END_RECORD =
+    "the input ends after this line without an end record (a record of count 0, such as "
+    ":00000001FF); the file may have been cut short; --no-check takes the file as it is";
+
 // The texts and records that many tests share.
-extern const std::string END_RECORD;    // the end record, ending in LF
 extern const std::string NOT_INTEL_HEX; // the first line of a refused line's message
 extern const std::string USAGE;         // the usage text, for fewer than two names
 
@@ -56,6 +65,14 @@ message_lines split_message(const std::string &message);
 // What the second line opens with: "NAME:LINE: ", or "NAME: " for line 0.
 std::string where(const std::string &name, unsigned line = 0);
 
-// Why bytes beyond FFFF are refused: the record's bytes, with the base added when
-// `based`, run from first to last (each of 4 digits, or 5 above FFFF).
-std::string beyond_ffff_reason(unsigned first, unsigned last, bool based = true);
+// A record's bytes as a reason names them: with the base added when `based`, they run
+// from first to last, or its one byte is at first (each of 4 digits, or 5 above FFFF).
+std::string record_span(unsigned first, unsigned last, bool based);
+
+// Why bytes beyond FFFF are refused: the record's span, above FFFF.
+std::string beyond_ffff_reason(unsigned first, unsigned last, bool based);
+
+// Why a default-mode record after bytes that already reach FFFF is refused: it starts at
+// first, with the base added when `based`; where its bytes lie at or below FFFF
+// (`placed_fits`), --place would take it.
+std::string after_ffff_reason(unsigned first, bool based, bool placed_fits);

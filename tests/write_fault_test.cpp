@@ -305,7 +305,7 @@ class Answer : public ::testing::TestWithParam<answer_case> {};
 TEST_P(Answer, ThatCannotBeWrittenIsAWriteError) {
   const auto &test = GetParam();
   temp_dir dir;
-  write_file(dir.file("in.hex"), ":0200000041427B\n");
+  write_file(dir.file("in.hex"), ":0200000041427B\n" + END_RECORD);
   const std::string in = dir.file("in.hex");
   const std::string out = dir.file("out.bin");
   std::FILE *full = std::fopen("/dev/full", "w");

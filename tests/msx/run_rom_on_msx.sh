@@ -10,7 +10,18 @@
 #   ascii8, ascii16, konami, konami-scc
 #              a MegaROM from sdasz80 and sdldz80 -b, whose segment 0 switches a segment
 #              into the window at 8000h and prints the line it holds; booted with
-#              another mapper, the run must fail.
+#              another mapper, the run must fail;
+#   konami-scc-16k, ascii8-bank-unit-16
+#              a MegaROM linked in 16 KiB banks, whose bank 0 switches a bank's two
+#              segments in at 8000h and A000h and prints the line its upper half holds:
+#              Konami SCC's bank number counts 8 KiB segments, ASCII8's here 16 KiB banks
+#              (--bank-unit 16); booted with another mapper, or ASCII8's made without
+#              --bank-unit 16, the run must fail;
+#   ascii8-at-its-limit, ascii16-at-its-limit, konami-at-its-limit,
+#   konami-scc-at-its-limit
+#              a MegaROM of the mapper's last segment (255, 255, 31, 63), the size of all
+#              the segments its chip selects, which openMSX boots without a warning and
+#              which prints that segment's line; one segment more is refused by pelmo.
 # Usage: run_rom_on_msx.sh CASE PELMO RUN_ON_MSX EXAMPLES_FOLDER
 # Exits 77 (skipped) where openMSX, C-BIOS or the case's assembler or compiler (pasmo,
 # SDCC) is missing, or 1 then if PELMO_REQUIRE_MSX is set. Runs of pelmo go through
@@ -79,22 +90,41 @@ plain_rom() {
   size "$out" "$bytes"
 }
 
-# mega_rom MAPPER IN OUT SEGMENT SEGMENT_BYTES BYTES: pelmo --mapper MAPPER IN OUT, or
-# srec_cat's ROM of BYTES: the records below 10000h are its first 32 KiB, and those of
-# SEGMENT (at SEGMENT x 10000h + 8000h) go to SEGMENT x SEGMENT_BYTES.
+# mega_rom MAPPER IN OUT BANK OFFSET BYTES [OPTION...]: pelmo --mapper MAPPER
+# [OPTION...] IN OUT, or srec_cat's ROM of BYTES: the records below 10000h are its first
+# 32 KiB, and those of BANK (at BANK x 10000h + 8000h to BFFFh) go to OFFSET on.
 mega_rom() {
-  local mapper=$1 in=$2 out=$3 segment=$4 segment_bytes=$5 bytes=$6
-  local at=$((segment << 16 | 0x8000))
+  local mapper=$1 in=$2 out=$3 bank=$4 offset=$5 bytes=$6
+  shift 6
+  local at=$((bank << 16 | 0x8000))
   if [ -n "${PELMO_ROM_BY_SREC_CAT:-}" ]; then
     built "srec_cat makes ${out##*/}" srec_cat '(' "$in" -intel -crop 0x4000 0xC000 \
-      -offset -0x4000 "$in" -intel -crop "$at" $((at + segment_bytes)) \
-      -offset $((segment * segment_bytes - at)) ')' -fill 0xFF 0 "$bytes" -o "$out" -binary
+      -offset -0x4000 "$in" -intel -crop "$at" $((at + 0x4000)) \
+      -offset $((offset - at)) ')' -fill 0xFF 0 "$bytes" -o "$out" -binary
   else
     # shellcheck disable=SC2086 # the wrapper is a command and its options
-    built "pelmo --mapper $mapper ${in##*/} ${out##*/}" \
-      ${PELMO_WRAPPER:-} "$pelmo" --mapper "$mapper" "$in" "$out"
+    built "pelmo --mapper $mapper $* ${in##*/} ${out##*/}" \
+      ${PELMO_WRAPPER:-} "$pelmo" --mapper "$mapper" "$@" "$in" "$out"
   fi
   size "$out" "$bytes"
+}
+
+# link NAME BANK AREA SOURCE...: sdasz80 assembles each source, and sdldz80 links them
+# into $work/NAME.ihx with AREA at BANK x 10000h + 8000h; the .ihx must hold an 04 record
+# of BANK, the banked form pelmo reads.
+link() {
+  local name=$1 bank=$2 area=$3
+  shift 3
+  local rels=() source
+  for source in "$@"; do
+    built "sdasz80 assembles ${source##*/}" \
+      sdasz80 -o "$work/$(basename "$source" .s).rel" "$source"
+    rels+=("$work/$(basename "$source" .s).rel")
+  done
+  built "sdldz80 links $name" sdldz80 -n -i "$work/$name.ihx" \
+    -b "$area=$(printf '0x%X8000' "$bank")" "${rels[@]}"
+  grep -q "^:02000004$(printf '%04X' "$bank")" "$work/$name.ihx" ||
+    { echo "FAILED: $name.ihx holds no 04 record of $bank"; failures=$((failures + 1)); }
 }
 
 # run [--romtype TYPE] FILE TEXT NAME: the emulated run of FILE must show TEXT.
@@ -186,22 +216,80 @@ ascii16|ascii16|3|16384|65536|ASCII16|ASCII8|ASCII16: segment 3 at 8000h
 konami|konami|7|8192|65536|Konami|KonamiSCC|Konami: segment 7 at 8000h
 konami-scc|konami_scc|8|8192|131072|KonamiSCC|ASCII16|Konami SCC: segment 8 at 8000h
 EOF
-  built "sdasz80 assembles segment0.s" \
-    sdasz80 -o "$work/segment0.rel" "$examples/megarom/segment0.s"
-  built "sdasz80 assembles $source.s" sdasz80 -o "$work/$source.rel" "$examples/megarom/$source.s"
-  built "sdldz80 links the MegaROM" sdldz80 -n -i "$work/$source.ihx" \
-    -b "_SEG$segment=$(printf '0x%X8000' "$segment")" "$work/segment0.rel" "$work/$source.rel"
-  # The banked form pelmo reads: an extended address record of the segment's number.
-  grep -q "^:02000004$(printf '%04X' "$segment")" "$work/$source.ihx" ||
-    { echo "FAILED: $source.ihx holds no 04 record of $segment"; failures=$((failures + 1)); }
-  mega_rom "$mapper" "$work/$source.ihx" "$work/$source.rom" "$segment" "$segment_bytes" "$bytes"
+  link "$source" "$segment" "_SEG$segment" "$examples/megarom/segment0.s" \
+    "$examples/megarom/$source.s"
+  mega_rom "$mapper" "$work/$source.ihx" "$work/$source.rom" "$segment" \
+    $((segment * segment_bytes)) "$bytes"
   run --romtype "$romtype" "$work/$source.rom" "$line" \
     "the $mapper MegaROM prints the line of segment $segment"
   fails --romtype "$wrong" "$work/$source.rom" "$line" "no row of the screen reads" \
     "the $mapper MegaROM booted as $wrong does not print the line"
   ;;
+konami-scc-16k | ascii8-bank-unit-16)
+  need sdasz80 sdcc
+  need sdldz80 sdcc
+  # case: mapper, source, bank, its ROM offset, pelmo's options, openMSX's type, a type
+  # that does not show the bank, the line of its upper half.
+  while IFS='|' read -r case mapper source bank offset options romtype wrong line; do
+    [ "$case" = "$what" ] && break
+  done <<'EOF'
+konami-scc-16k|konami-scc|konami_scc_16k|6|0xC000||KonamiSCC|ASCII16|Konami SCC: bank 6, upper half
+ascii8-bank-unit-16|ascii8|ascii8_16k|3|0xC000|--bank-unit 16|ASCII8|ASCII16|ASCII8: bank 3, upper half
+EOF
+  link "$source" "$bank" "_BANK$bank" "$examples/megarom/bank0_16k.s" \
+    "$examples/megarom/$source.s"
+  # shellcheck disable=SC2086 # the options are words
+  mega_rom "$mapper" "$work/$source.ihx" "$work/$source.rom" "$bank" "$offset" 65536 $options
+  run --romtype "$romtype" "$work/$source.rom" "$line" \
+    "the $mapper MegaROM prints the line of bank $bank's upper half"
+  fails --romtype "$wrong" "$work/$source.rom" "$line" "no row of the screen reads" \
+    "the $mapper MegaROM booted as $wrong does not print the line"
+  if [ -n "$options" ] && [ -z "${PELMO_ROM_BY_SREC_CAT:-}" ]; then
+    # shellcheck disable=SC2086 # the wrapper is a command and its options
+    built "pelmo --mapper $mapper without $options" ${PELMO_WRAPPER:-} "$pelmo" \
+      --mapper "$mapper" "$work/$source.ihx" "$work/unit_8.rom"
+    fails --romtype "$romtype" "$work/unit_8.rom" "$line" "no row of the screen reads" \
+      "the $mapper MegaROM made without $options does not print the line"
+  fi
+  ;;
+*-at-its-limit)
+  need sdasz80 sdcc
+  need sdldz80 sdcc
+  # mapper: the address that selects the segment at 8000h, its last segment, the
+  # segment size, openMSX's type.
+  while IFS='|' read -r mapper select last segment_bytes romtype; do
+    [ "$mapper-at-its-limit" = "$what" ] && break
+  done <<'EOF'
+ascii8|0x7000|255|8192|ASCII8
+ascii16|0x7000|255|16384|ASCII16
+konami|0x8000|31|8192|Konami
+konami-scc|0x9000|63|8192|KonamiSCC
+EOF
+  bytes=$(((last + 1) * segment_bytes))
+  printf '%s\n' "        .module last_segment" "        select_8000 == $select" \
+    "        segment == $last" "        .area   _SEG" \
+    "        .ascii  \"$mapper: segment $last at 8000h\"" "        .db     0" \
+    >"$work/segment_$last.s"
+  link "segment_$last" "$last" _SEG "$examples/megarom/segment0.s" "$work/segment_$last.s"
+  mega_rom "$mapper" "$work/segment_$last.ihx" "$work/$mapper.rom" "$last" \
+    $((last * segment_bytes)) "$bytes"
+  run --romtype "$romtype" "$work/$mapper.rom" "$mapper: segment $last at 8000h" \
+    "the $mapper MegaROM of $bytes bytes boots without a warning and prints segment $last's line"
+  if [ -z "${PELMO_ROM_BY_SREC_CAT:-}" ]; then
+    # The same records a segment further: sdldz80 keeps 24 bits of an address, so the
+    # 04 record is written anew, with its checksum.
+    past=$((last + 1))
+    sed "s/^:02000004$(printf '%04X' "$last")..\r\?$/$(printf ':02000004%04X%02X' "$past" \
+      $(((-(6 + (past >> 8) + (past & 0xFF))) & 0xFF)))/" "$work/segment_$last.ihx" \
+      >"$work/segment_$past.ihx"
+    # shellcheck disable=SC2086 # the wrapper is a command and its options
+    ${PELMO_WRAPPER:-} "$pelmo" --mapper "$mapper" "$work/segment_$past.ihx" \
+      "$work/past.rom" >/dev/null 2>"$work/err"
+    expect 1 "past the $past segments" "pelmo refuses segment $past of $mapper" $?
+  fi
+  ;;
 *)
-  echo "usage: run_rom_on_msx.sh hello|hello_8000|sdcc|ascii8|ascii16|konami|konami-scc PELMO RUN_ON_MSX EXAMPLES_FOLDER"
+  echo "usage: run_rom_on_msx.sh hello|hello_8000|sdcc|ascii8|ascii16|konami|konami-scc|konami-scc-16k|ascii8-bank-unit-16|MAPPER-at-its-limit PELMO RUN_ON_MSX EXAMPLES_FOLDER"
   exit 1
   ;;
 esac

@@ -131,6 +131,9 @@ compare output_is_a_symbolic_link_to_the_input \
 compare empty_input ": > in.hex" in.hex out.bin
 compare empty_input_placed ": > in.hex" -p in.hex out.bin
 compare lone_end_record "printf ':00000001FF\r\n' > in.hex" in.hex out.bin
+compare cut_before_its_end_record "head -n 3 '$root/examples/hello.hex' > in.hex" in.hex out.bin
+compare cut_before_its_end_record_unchecked "head -n 3 '$root/examples/hello.hex' > in.hex" \
+  --no-check in.hex out.bin
 compare lines_ending_in_cr_alone "printf ':0200000041427B\r:00000001FF\r' > in.hex" \
   in.hex out.bin
 
@@ -169,7 +172,7 @@ compare checksum_error "printf ':0100000041BF\r\n:00000001FF\r\n' > in.hex" in.h
 compare no_check "printf ':0100000041BF\r\n:00000001FF\r\n' > in.hex" -n in.hex out.bin
 compare record_type_06 "printf ':0100000641B8\n' > in.hex" in.hex out.bin
 compare beyond_ffff "printf ':020000021000EC\n:0100000041BE\n' > in.hex" in.hex out.bin
-compare byte_order_mark "printf '\357\273\277:0100000041BE\r\n' > in.hex" in.hex out.bin
+compare byte_order_mark "printf '\357\273\277:0100000041BE\r\n:00000001FF\r\n' > in.hex" in.hex out.bin
 compare cas_from_the_name "cp '$root/examples/hello.hex' in.hex" in.hex Hello.CAS
 compare wav_from_the_name_at_2400 "cp '$root/examples/hello.hex' in.hex" --baud 2400 in.hex hello.wav
 compare format_against_the_name "cp '$root/examples/hello.hex' in.hex" -f wav in.hex hello.cas
@@ -280,6 +283,54 @@ for name in 'café_señor' 'プログラム' '🎮ゲーム'; do
   compare "name_${name}_output_is_a_symbolic_link_to_the_input" \
     "$hello '$name.hex' && ln -s '$name.hex' '${name}_link.hex'" "$name.hex" "${name}_link.hex"
 done
+
+# Windows alone: a shell's >> leaves no mark on a Windows handle (cmd's puts the offset at
+# the file's end; wine's, from this shell, keeps it at 0 and appends each write), so a
+# file on standard output that already holds bytes is refused before a byte is written,
+# where POSIX systems refuse >> by its O_APPEND flag. Runs the script in a fresh folder,
+# the Windows program and the arguments as "$@", and checks its status, its messages (the
+# lines given, which the program ends in CR LF) and that "got" then holds what the setup
+# left in "expected".
+expect_on_windows() {
+  local name=$1 setup=$2 script=$3 status=$4 message=$5
+  shift 5
+  cases=$((cases + 1))
+  rm -rf "$work/windows" && mkdir -p "$work/windows"
+  local actual=0 problem=""
+  (cd "$work/windows" && eval "$setup")
+  (cd "$work/windows" && bash -c "$script" bash wine "$windows" "$@" 2>stderr) || actual=$?
+  [ "$actual" = "$status" ] || problem="status $actual, not $status"
+  printf '%s\n' "$message" | sed '/^$/d; s/$/\r/' | cmp -s - "$work/windows/stderr" ||
+    problem="$problem; messages: $(tr -d '\r' <"$work/windows/stderr" | paste -sd '|')"
+  cmp -s "$work/windows/expected" "$work/windows/got" ||
+    problem="$problem; got differs ($(cd "$work/windows" && difference expected got))"
+  if [ -n "$problem" ]; then
+    echo "FAILED $name: ${problem#; }"
+    failures=$((failures + 1))
+  else
+    echo "ok $name (status $actual)"
+  fi
+}
+
+holds_bytes() {
+  printf "Can't open output file %s .\n%s: the output already holds %s, and the image would " \
+    "$1" "$1" "$2"
+  [ "$2" = "1 byte" ] && echo "follow it." || echo "follow them."
+}
+for format in "${formats[@]}"; do
+  read -ra options <<<"${format#*:}"
+  expect_on_windows "${format%%:*}_appended_to_a_file_that_holds_bytes" \
+    "$hello in.hex && printf xy >got && cp got expected" '"$@" in.hex - >>got' 1 \
+    "$(holds_bytes - "2 bytes")" "${options[@]}"
+done
+expect_on_windows appended_to_a_file_of_one_byte "$hello in.hex && printf x >got && cp got expected" \
+  '"$@" in.hex - >>got' 1 "$(holds_bytes - "1 byte")"
+expect_on_windows appended_to_dev_stdout "$hello in.hex && printf xy >got && cp got expected" \
+  '"$@" in.hex /dev/stdout >>got' 1 "$(holds_bytes /dev/stdout "2 bytes")"
+expect_on_windows after_bytes_a_script_wrote "$hello in.hex && printf XYZ >expected" \
+  '{ printf XYZ; "$@" --place in.hex -; } >got' 1 "$(holds_bytes - "3 bytes")"
+expect_on_windows appended_to_an_empty_file "$hello in.hex && : >got && '$native' in.hex expected" \
+  '"$@" in.hex - >>got' 0 ""
 
 # On a console the program writes through the wide-character API, not the code page.
 # Wine gives it a console when its streams are a terminal, which script(1) provides.
