@@ -7,6 +7,7 @@
 #include "tape_name.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <getopt.h>
 #include <initializer_list>
@@ -24,12 +25,17 @@ const char HELP_TEXT[] =
     "                   C000, 0xC000, C000h or &HC000 (the start address without it)\n"
     "  -f, --format FORMAT\n"
     "                   write FORMAT: bload (a load image), cas (a tape file, for\n"
-    "                   emulators), wav (the tape's sound) or rom (a cartridge's\n"
-    "                   ROM); without it, the output's ending .cas, .wav or .rom,\n"
-    "                   else bload\n"
-    "      --name NAME  the tape's file name: 1 to 6 printable ASCII characters\n"
-    "                   (without it, the output's name up to its first '.')\n"
+    "                   emulators), wav (the tape's sound), rom (a cartridge's\n"
+    "                   ROM), dsk (an MSX disk that runs the load image at boot)\n"
+    "                   or com (an MSX-DOS program); without it, the output's\n"
+    "                   ending .cas, .wav, .rom, .dsk or .com, else bload\n"
+    "      --name NAME  the tape's file name: 1 to 6 printable ASCII characters;\n"
+    "                   for dsk, the load image's name on the disk: 1 to 8\n"
+    "                   characters of an MSX-DOS file name (without it, the\n"
+    "                   output's name up to its first '.')\n"
     "      --baud RATE  the WAV's speed: 1200 (the default) or 2400\n"
+    "      --disk-size KIB\n"
+    "                   the disk's size: 720 (the default) or 360\n"
     "      --mapper MAPPER\n"
     "                   write a MegaROM for MAPPER: ascii8, ascii16, konami or\n"
     "                   konami-scc (implies --format rom)\n"
@@ -55,6 +61,7 @@ constexpr int MAPPER_OPTION = 259;
 constexpr int ROM_SIZE_OPTION = 260;
 constexpr int FILL_OPTION = 261;
 constexpr int BANK_UNIT_OPTION = 262;
+constexpr int DISK_SIZE_OPTION = 263;
 
 const option LONG_OPTIONS[] = {
     {"place", no_argument, nullptr, 'p'},
@@ -68,6 +75,7 @@ const option LONG_OPTIONS[] = {
     {"bank-unit", required_argument, nullptr, BANK_UNIT_OPTION},
     {"rom-size", required_argument, nullptr, ROM_SIZE_OPTION},
     {"fill", required_argument, nullptr, FILL_OPTION},
+    {"disk-size", required_argument, nullptr, DISK_SIZE_OPTION},
     {"force", no_argument, nullptr, 'F'},
     {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
@@ -183,6 +191,8 @@ void refuse_option(command_line &line, char *words[]) {
     return refuse(line, "Option --rom-size needs a size.", "", "\n");
   if (optopt == FILL_OPTION)
     return refuse(line, "Option --fill needs a byte.", "", "\n");
+  if (optopt == DISK_SIZE_OPTION)
+    return refuse(line, "Option --disk-size needs a size.", "", "\n");
   if (optopt == 'p' || optopt == 'c' || optopt == 'n' || optopt == 'v' || optopt == 'F' ||
       optopt == 'h' || optopt == VERSION_OPTION)
     return refuse(line, "Option --", long_name(optopt), " takes no value.\n");
@@ -335,15 +345,146 @@ void take_name(command_line &line, const char *text) {
   refuse(line, "Tape name '", text, "' is not 1 to 6 printable ASCII characters.\n");
 }
 
-// Which options that matter to the others were given, and --rom-size's value, which
-// is read once the mapper is known.
+// --disk-size's value, in KiB.
+void take_disk_size(command_line &line, const char *text) {
+  if (std::strcmp(text, "720") == 0)
+    line.image.disk.kind = disk_kind::dd720;
+  else if (std::strcmp(text, "360") == 0)
+    line.image.disk.kind = disk_kind::dd360;
+  else
+    refuse(line, "Disk size '", text, "' is not 360 or 720.\n");
+}
+
+// A character that no MSX-DOS file name holds, as a refusal names it: a space, itself
+// in quotes where it is printable, else its code.
+void show_character(char ch, char (&text)[16]) {
+  const auto code = static_cast<unsigned char>(ch);
+  if (code == ' ')
+    std::snprintf(text, sizeof text, "a space");
+  else if (code > 0x20 && code < 0x7F)
+    std::snprintf(text, sizeof text, "'%c'", ch);
+  else
+    std::snprintf(text, sizeof text, "byte %02X", unsigned{code});
+}
+
+// The device a name names, in capitals as MSX-DOS knows it (the name has 1 to 8
+// characters).
+void device_of(const char *name, char (&device)[DISK_NAME_SIZE + 1]) {
+  std::size_t at = 0;
+  for (; at < DISK_NAME_SIZE && name[at]; ++at)
+    device[at] =
+        name[at] >= 'a' && name[at] <= 'z' ? static_cast<char>(name[at] - 'a' + 'A') : name[at];
+  device[at] = '\0';
+}
+
+// --name's value as the load image's name on the disk.
+void take_disk_name_option(command_line &line, const char *text) {
+  char refused = 0;
+  char shown[16];
+  char device[DISK_NAME_SIZE + 1];
+  switch (take_disk_name(text, line.image.disk.name, refused)) {
+  case disk_name_fault::none:
+    return;
+  case disk_name_fault::other_character:
+    show_character(refused, shown);
+    std::snprintf(line.reason, sizeof line.reason,
+                  "' holds %s, which an MSX-DOS file name cannot hold.\n", shown);
+    return refuse(line, "Disk name '", text, line.reason);
+  case disk_name_fault::device:
+    device_of(text, device);
+    std::snprintf(line.reason, sizeof line.reason,
+                  "' is %s, which MSX-DOS takes for a device, not a file.\n", device);
+    return refuse(line, "Disk name '", text, line.reason);
+  case disk_name_fault::empty:
+  case disk_name_fault::too_long:
+  case disk_name_fault::no_file_name:
+    break;
+  }
+  refuse(line, "Disk name '", text, "' is not 1 to 8 characters.\n");
+}
+
+// The name a disk takes from the output's name, in capitals, as MSX-DOS shows it.
+void take_disk_name_from_file(command_line &line) {
+  const char *heading = "Can't take a disk name from the output file name.\n";
+  char refused = 0;
+  char shown[16];
+  char device[DISK_NAME_SIZE + 1] = {};
+  switch (disk_name_from_file(line.output_name, line.image.disk.name, refused)) {
+  case disk_name_fault::none:
+  case disk_name_fault::too_long: // a file's name is cut, never too long
+    return;
+  case disk_name_fault::empty:
+    return refuse(line, heading, line.output_name,
+                  ": the base name has no character before its first '.'; give the disk's "
+                  "name with --name.\n");
+  case disk_name_fault::other_character:
+    show_character(refused, shown);
+    std::snprintf(line.reason, sizeof line.reason,
+                  ": the base name, up to its first '.' and cut to 8 characters, holds %s, "
+                  "which an MSX-DOS file name cannot hold; give the disk's name with --name.\n",
+                  shown);
+    return refuse(line, heading, line.output_name, line.reason);
+  case disk_name_fault::device:
+    device_of(disk_base_name(line.output_name), device);
+    if (char *dot = std::strchr(device, '.'))
+      *dot = '\0';
+    std::snprintf(line.reason, sizeof line.reason,
+                  ": the base name, up to its first '.', is %s, which MSX-DOS takes for a "
+                  "device, not a file; give the disk's name with --name.\n",
+                  device);
+    return refuse(line, heading, line.output_name, line.reason);
+  case disk_name_fault::no_file_name:
+    return refuse(line, heading, line.output_name,
+                  ": standard output has no name; give the disk's name with --name.\n");
+  }
+}
+
+// --name's value or the output's name, as the format takes a name: a tape's or a disk's;
+// no other format takes one.
+void take_name_of_format(command_line &line, const char *name) {
+  const image_format format = line.image.format;
+  const bool tape = format == image_format::cas || format == image_format::wav;
+  if (name && tape)
+    return take_name(line, name);
+  if (name && format == image_format::dsk)
+    return take_disk_name_option(line, name);
+  if (name)
+    return refuse(line, "Option --name is for --format cas, wav and dsk.", "", "\n");
+  if (tape)
+    return take_tape_name_from_file(line);
+  if (format == image_format::dsk)
+    take_disk_name_from_file(line);
+}
+
+// SOURCE_DATE_EPOCH, where it is set: the time of a disk's files, in seconds since 1970,
+// as reproducible builds give it. Decimal digits alone; a larger number than FAT's years
+// reach is held at one that is still larger.
+void take_source_date(command_line &line) {
+  const char *text = std::getenv("SOURCE_DATE_EPOCH");
+  if (!text)
+    return;
+  if (!*text || text[std::strspn(text, "0123456789")])
+    return refuse(line, "SOURCE_DATE_EPOCH '", text,
+                  "' is not a number of seconds since 1970: decimal digits alone.\n");
+  constexpr std::int64_t HELD = std::int64_t{1} << 40;
+  std::int64_t seconds = 0;
+  for (const char *ch = text; *ch; ++ch)
+    seconds = seconds < HELD ? seconds * 10 + (*ch - '0') : HELD;
+  line.source_date_given = true;
+  line.source_date = seconds;
+}
+
+// Which options that matter to the others were given, and the values that wait for
+// the others: --name's, a tape's or a disk's by the format, and --rom-size's, which is
+// read once the mapper is known.
 struct options_given {
   bool format = false;
-  bool name = false;
+  const char *name = nullptr;
   bool baud = false;
   bool rom = false; // --mapper, --rom-size or --fill
   bool bank_unit = false;
   const char *rom_size = nullptr;
+  bool disk_size = false;
 };
 
 // --bank-unit: for a MegaROM, and 16 for ascii16, whose segments are 16 KiB.
@@ -372,11 +513,16 @@ void check_format_options(command_line &line, const options_given &given) {
   const image_format format = line.image.format;
   if (given.baud && format != image_format::wav)
     return refuse(line, "Option --baud is for --format wav.", "", "\n");
-  const bool tape = format == image_format::cas || format == image_format::wav;
-  if (given.name && !tape)
-    return refuse(line, "Option --name is for --format cas and wav.", "", "\n");
-  if (!given.name && tape)
-    take_tape_name_from_file(line);
+  if (given.disk_size && format != image_format::dsk)
+    return refuse(line, "Option --disk-size is for --format dsk.", "", "\n");
+  if (format == image_format::com && line.exec_given)
+    return refuse(line,
+                  "Option --exec is not for --format com: MSX-DOS runs a program from its "
+                  "first byte, at 0100.",
+                  "", "\n");
+  take_name_of_format(line, given.name);
+  if (!settled(line) && format == image_format::dsk)
+    take_source_date(line);
 }
 
 // --mapper, --bank-unit, --rom-size or --fill, and its value; --rom-size's is kept
@@ -407,12 +553,15 @@ void take_valued_option(command_line &line, int option, options_given &given) {
     return;
   case 'f':
     if (!format_named(optarg, line.image.format))
-      return refuse(line, "Format '", optarg, "' is not bload, cas, wav or rom.\n");
+      return refuse(line, "Format '", optarg, "' is not bload, cas, wav, rom, dsk or com.\n");
     given.format = true;
     return;
   case NAME_OPTION:
-    given.name = true;
-    return take_name(line, optarg);
+    given.name = optarg;
+    return;
+  case DISK_SIZE_OPTION:
+    given.disk_size = true;
+    return take_disk_size(line, optarg);
   case BAUD_OPTION:
     given.baud = true;
     return take_baud(line, optarg);
@@ -447,6 +596,7 @@ void take_option(command_line &line, int option, options_given &given, char *wor
   case FILL_OPTION:
   case NAME_OPTION:
   case BAUD_OPTION:
+  case DISK_SIZE_OPTION:
     return take_valued_option(line, option, given);
   case 'h':
     line.asked = request::help;

@@ -24,6 +24,7 @@ struct command_line {
   char heading[96] = {};            // a refusal's first line made for it
   char short_option[3] = {};        // an unknown short option, as "-z", for the message
   char ambiguity[256] = {};         // an ambiguous option's refusal, naming what it could be
+  char reason[192] = {};            // a refusal's rest made for it
   const char *extra_name = nullptr; // the first name after the two files
   bool place = false;
   bool no_check = false;
@@ -31,8 +32,13 @@ struct command_line {
   bool force = false; // replace an existing output whatever it holds
   bool exec_given = false;
   std::uint16_t exec_address = 0;
-  // --format, --name and --baud: how the image is written.
+  // --format, --name, --baud, --disk-size and the ROM's options: how the image is
+  // written.
   image_request image;
+  // A disk's files carry SOURCE_DATE_EPOCH's time, in seconds since 1970, where it is
+  // set; else the input's.
+  bool source_date_given = false;
+  std::int64_t source_date = 0;
   const char *input_name = nullptr;
   const char *output_name = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "collected_run.h"
 #include "command_line.h"
+#include "file_name.h"
 #include "first_writer_run.h"
 #include "image_format.h"
 #include "placed_run.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -49,7 +51,7 @@ bool walk_input(const command_line &line, char *line_buffer, Mode &mode, outcome
 }
 
 output_request output_of(const command_line &line) {
-  return {line.output_name, holds_own_image, line.force};
+  return {line.output_name, own_file_test_of(line.image.format, line.output_name), line.force};
 }
 
 // The end of every run, once its input has been read whole and accepted: the format's
@@ -85,7 +87,8 @@ std::size_t first_writer_line(char *line_buffer, std::uint32_t address,
   return search.line < refused_line ? search.line : 0;
 }
 
-// --place: the output is opened only once the image is whole.
+// --place, and an MSX-DOS program: the output is opened only once the image is whole. A
+// program's byte below 0100 is refused with the line of the record that wrote it.
 outcome convert_placed(const command_line &line, char *line_buffer) {
   outcome result;
   clear_placed_memory(placed_bytes);
@@ -95,6 +98,8 @@ outcome convert_placed(const command_line &line, char *line_buffer) {
   if (result.image.status == image_failure::written_twice)
     result.image.placement.earlier_line =
         first_writer_line(line_buffer, result.image.placement.address, result.line);
+  if (result.format.status == format_failure::below_program_area)
+    result.line = first_writer_line(line_buffer, result.format.address, SIZE_MAX);
   return result;
 }
 
@@ -143,17 +148,29 @@ outcome convert_rom(const command_line &line, char *line_buffer) {
 outcome convert_mode(const command_line &line, char *line_buffer) {
   if (line.image.format == image_format::rom)
     return convert_rom(line, line_buffer);
-  if (line.place)
+  if (line.place || line.image.format == image_format::com)
     return convert_placed(line, line_buffer);
   return convert_collected(line, line_buffer);
 }
 
-outcome convert_files(const command_line &line) {
+// The time a disk's files carry: SOURCE_DATE_EPOCH's, else the input file's last change,
+// else (standard input, or no plain file) the time of the run.
+fat_stamp disk_stamp(const command_line &line) {
+  std::int64_t seconds = line.source_date;
+  if (!line.source_date_given &&
+      (is_standard_stream(line.input_name) || !modification_time(input_stream.fd, seconds)))
+    seconds = static_cast<std::int64_t>(std::time(nullptr));
+  return fat_stamp_of(seconds);
+}
+
+outcome convert_files(command_line &line) {
   if (!open_input(input_stream, line.input_name))
     return failed(file_failure::input_open, errno);
   // Closed on every way out of the run, and by write_whole_image before it opens the
   // output; closing it twice is closing it once.
   const scope_guard closing{[] { close_input(input_stream); }};
+  if (line.image.format == image_format::dsk)
+    line.image.disk.stamp = disk_stamp(line);
   // Checked before the output is opened: opening it would truncate the input.
   if (is_same_file(input_stream.fd, line.output_name))
     return failed(file_failure::same_file);

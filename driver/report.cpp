@@ -5,6 +5,8 @@
 #include "report.h"
 
 #include "byte_map.h"
+#include "com_file.h"
+#include "disk_file.h"
 #include "load_image_file.h"
 #include "message.h"
 #include "tape_blocks.h"
@@ -156,6 +158,9 @@ reason first_line_reason(std::size_t line, const line_refusal &refused) {
   } else if (length >= 2 && start[0] == 'A' && start[1] == 'B') {
     begins = "AB";
     kind = "a cartridge ROM";
+  } else if (start[0] == '\xEB' || start[0] == '\xE9') {
+    begins = start[0] == '\xEB' ? "EB" : "E9";
+    kind = "a disk's boot sector";
   }
   if (!begins)
     return where_and_why(line, "%s", fixed_line_reason(line_fault::no_mark));
@@ -220,8 +225,8 @@ reason output_reason(const file_refusal &refused) {
                          "input, named in the wrong place");
   case file_failure::output_not_own:
     return where_and_why(0, "%s",
-                         "exists and holds something other than a load image, a tape or a ROM "
-                         "as pelmo writes them; --force replaces it");
+                         "exists and holds something other than a load image, a tape, a ROM or "
+                         "a disk as pelmo writes them; --force replaces it");
   case file_failure::output_appending:
     return where_and_why(0, "%s",
                          "the output is open for appending, as a shell's >> opens it, and the "
@@ -299,11 +304,20 @@ reason input_reason(const input_refusal &refused, std::size_t line) {
   return where_and_why(line, "%s", "");
 }
 
-// Why the data may not begin with a load image's header: for a load image or a tape,
-// pelmo writes one of its own; a ROM is no load image at all. The header lies in the
-// first bytes, which no one line holds in every mode.
-reason header_reason(const header_refusal &header, bool rom) {
-  if (rom)
+// Why the data may not begin with a load image's header: for a load image, a tape or a
+// disk, pelmo writes one of its own; a ROM and an MSX-DOS program are no load image at
+// all. The header lies in the first bytes, which no one line holds in every mode.
+reason header_reason(const header_refusal &header, image_format format) {
+  if (format == image_format::com)
+    return where_and_why(0,
+                         "the data begin at %04X with FE and the start, end and execution "
+                         "addresses %04X, %04X and %04X, a load image's header: the start-up "
+                         "code writes one for BLOAD, and MSX-DOS runs a program from its first "
+                         "byte; link a start-up code for MSX-DOS, or take the bytes as they are "
+                         "with --no-check",
+                         unsigned{header.at}, unsigned{header.start}, unsigned{header.end},
+                         unsigned{header.exec});
+  if (format == image_format::rom)
     return where_and_why(0,
                          "the ROM begins at %04X with FE and the start, end and execution "
                          "addresses %04X, %04X and %04X, a load image's header: the start-up "
@@ -341,7 +355,7 @@ record_span span_of(std::uint64_t first, std::uint64_t last, bool based) {
 
 // Why a record's bytes would lie above FFFF: its own, or, in the default mode, those
 // before it, which already reach FFFF, so that it would follow them there.
-reason beyond_ffff_reason(const placement_refusal &refused, std::size_t line, bool rom) {
+reason beyond_ffff_reason(const placement_refusal &refused, std::size_t line, image_format format) {
   if (refused.image_full)
     return where_and_why(line,
                          "the record%s starts at %04" PRIX64 ", but the bytes before it already "
@@ -351,13 +365,15 @@ reason beyond_ffff_reason(const placement_refusal &refused, std::size_t line, bo
                                                 : "");
   return where_and_why(line, "%s, above FFFF, where %s",
                        span_of(refused.first, refused.last, refused.based).text,
-                       rom ? "a ROM without --mapper ends; a MegaROM's segments take --mapper"
-                           : "a load image ends");
+                       format == image_format::rom
+                           ? "a ROM without --mapper ends; a MegaROM's segments take --mapper"
+                       : format == image_format::com ? "an MSX-DOS program ends"
+                                                     : "a load image ends");
 }
 
-// Why the records make no image, for the line of the record refused; rom tells a
-// cartridge's ROM.
-reason image_reason(const image_refusal &refused, std::size_t line, bool rom) {
+// Why the records make no image, for the line of the record refused, in the format
+// asked.
+reason image_reason(const image_refusal &refused, std::size_t line, image_format format) {
   switch (refused.status) {
   case image_failure::gap:
     return where_and_why(line,
@@ -365,11 +381,11 @@ reason image_reason(const image_refusal &refused, std::size_t line, bool rom) {
                          "next record must start",
                          unsigned{refused.gap.address}, unsigned{refused.gap.expected});
   case image_failure::beyond_ffff:
-    return beyond_ffff_reason(refused.placement, line, rom);
+    return beyond_ffff_reason(refused.placement, line, format);
   case image_failure::written_twice:
     return written_twice_reason(line, refused.placement);
   case image_failure::header_in_data:
-    return header_reason(refused.header, rom);
+    return header_reason(refused.header, format);
   case image_failure::no_data:
   case image_failure::none:
     break;
@@ -676,6 +692,23 @@ void put_rom_failure(const outcome &result, const command_line &line, std::FILE 
   put_message(messages, "", line.input_name, why.text);
 }
 
+// An MSX-DOS program's byte below 0100, with the line of the record that wrote it where
+// the input could be read again.
+void put_program_failure(const outcome &result, const command_line &line, std::FILE *messages) {
+  char text[128];
+  std::snprintf(text, sizeof text,
+                "Data at address %04X lies below 0100, where MSX-DOS loads a program.\n",
+                unsigned{result.format.address});
+  put_message(messages, text);
+  const char *why = "MSX-DOS loads a program at 0100 and runs it from there, and the 256 "
+                    "bytes below are its own (the BDOS entry at 0005, the FCBs, the command "
+                    "line): link the program from 0100";
+  put_message(messages, "", line.input_name,
+              result.line
+                  ? where_and_why(result.line, "the record writes the lowest byte; %s", why).text
+                  : where_and_why(0, "%s", why).text);
+}
+
 void put_format_failure(const outcome &result, const command_line &line, std::FILE *messages) {
   const cartridge_refusal &refused = result.format.cartridge;
   char text[128];
@@ -699,6 +732,8 @@ void put_format_failure(const outcome &result, const command_line &line, std::FI
   case format_failure::no_header:
   case format_failure::wrong_header:
     return put_rom_failure(result, line, messages);
+  case format_failure::below_program_area:
+    return put_program_failure(result, line, messages);
   case format_failure::none:
     return;
   }
@@ -714,9 +749,8 @@ void put_failure(const outcome &result, const command_line &line, std::FILE *mes
     return put_input_failure(result, line, messages);
   if (result.image.status != image_failure::none) {
     put_image_first_line(result.image, messages);
-    const bool rom = line.image.format == image_format::rom;
     return put_message(messages, "", line.input_name,
-                       image_reason(result.image, result.line, rom).text);
+                       image_reason(result.image, result.line, line.image.format).text);
   }
   put_format_failure(result, line, messages);
 }
@@ -730,7 +764,7 @@ int put_details(char *text, std::size_t size, const image_summary &image,
     used += std::snprintf(text, size, "; %" PRIu64 " byte%s of filler, which no record wrote",
                           image.filler_bytes, plural(image.filler_bytes));
   const image_request &request = line.image;
-  if (request.format == image_format::bload)
+  if (request.format != image_format::cas && request.format != image_format::wav)
     return used;
   const int name_length = static_cast<int>(tape_name_length(request.name));
   used += std::snprintf(text + used, size - static_cast<std::size_t>(used), "; tape name %.*s",
@@ -739,6 +773,35 @@ int put_details(char *text, std::size_t size, const image_summary &image,
     used += std::snprintf(text + used, size - static_cast<std::size_t>(used), ", %u baud, %.1f s",
                           request.baud, wav_seconds(image.data_bytes, request.baud));
   return used;
+}
+
+// A disk's files and their sizes, after the image's addresses. Returns the characters
+// written.
+int put_disk_files(char *text, std::size_t size, const image_summary &image,
+                   const disk_request &disk) {
+  finished_image placed;
+  placed.start = image.start;
+  char autoexec[64];
+  const std::size_t autoexec_size = autoexec_text(disk, placed, autoexec);
+  int name_length = 0;
+  while (name_length < static_cast<int>(DISK_NAME_SIZE) && disk.name[name_length] != ' ')
+    ++name_length;
+  return std::snprintf(text, size,
+                       "; %s KiB disk: AUTOEXEC.BAS, %zu bytes, and %.*s.BIN, %" PRIu64 " bytes",
+                       disk.kind == disk_kind::dd360 ? "360" : "720", autoexec_size, name_length,
+                       disk.name, image.data_bytes + HEADER_SIZE);
+}
+
+// -v's line for an MSX-DOS program: from 0100 to its end, and the filler of the holes,
+// which counts the bytes from 0100 up to the lowest written.
+void com_line(const image_summary &image, char *text, std::size_t size) {
+  const std::uint64_t bytes = std::uint64_t{image.end} - PROGRAM_START + 1;
+  const std::uint64_t filler = image.filler_bytes + (image.start - PROGRAM_START);
+  std::snprintf(text, size,
+                ": MSX-DOS program %04X-%04X, %" PRIu64 " byte%s; %" PRIu64
+                " byte%s of filler, which no record wrote\n",
+                unsigned{PROGRAM_START}, unsigned{image.end}, bytes, plural(bytes), filler,
+                plural(filler));
 }
 
 // An answer on standard output; one that cannot be written out is a failure.
@@ -806,6 +869,30 @@ bool needs_page_2_note(const outcome &result, const command_line &line) {
   const unsigned init = result.rom.init;
   return line.image.rom.mapper == rom_mapper::none && result.summary.start == 0x4000 &&
          result.summary.data_bytes == 0x8000 && init >= 0x4000 && init <= 0x7FFF;
+}
+
+// What -v notes of a disk's image: that it overwrites the BASIC program that loaded it,
+// and that it reaches into the room of the disk's work area. MSX2 Technical Handbook,
+// chapter 2: a program on a machine with disk drives lies within 8000-DE3F, as the disk
+// work area lies below F380.
+int put_disk_notes(const image_summary &image, const char *name, std::FILE *to,
+                   std::FILE *messages) {
+  char text[256];
+  if (image.start < 0xC000 && image.end >= 0x8000) {
+    std::snprintf(text, sizeof text,
+                  ": the image starts at %04X, below C000, and overlaps BASIC's own area from "
+                  "8000, where AUTOEXEC.BAS runs: the program must not return to BASIC\n",
+                  unsigned{image.start});
+    if (const int status = answer(to, messages, "", name, text))
+      return status;
+  }
+  if (image.end <= 0xDE3F)
+    return 0;
+  std::snprintf(text, sizeof text,
+                ": the image ends at %04X, above DE3F: a machine with disk drives may keep its "
+                "disk work area there, below F380, and a program should lie within 8000-DE3F\n",
+                unsigned{image.end});
+  return answer(to, messages, "", name, text);
 }
 
 // The segments from first to last, as "segment 4" or "segments 4-5", from text[used] on.
@@ -918,10 +1005,20 @@ int report(const outcome &result, const command_line &line, std::FILE *answers,
   if (line.image.format == image_format::rom)
     return put_rom_lines(result, line, to, messages);
   char text[1536];
+  if (line.image.format == image_format::com) {
+    com_line(image, text, sizeof text);
+    return answer(to, messages, "", line.output_name, text);
+  }
   int used = std::snprintf(text, sizeof text, ": %04X-%04X, %" PRIu64 " byte%s, run at %04X",
                            unsigned{image.start}, unsigned{image.end}, image.data_bytes,
                            plural(image.data_bytes), unsigned{image.exec});
   used += put_details(text + used, sizeof text - static_cast<std::size_t>(used), image, line);
+  if (line.image.format == image_format::dsk)
+    used += put_disk_files(text + used, sizeof text - static_cast<std::size_t>(used), image,
+                           line.image.disk);
   std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used), "\n");
-  return answer(to, messages, "", line.output_name, text);
+  const int status = answer(to, messages, "", line.output_name, text);
+  if (status != 0 || line.image.format != image_format::dsk)
+    return status;
+  return put_disk_notes(image, line.output_name, to, messages);
 }

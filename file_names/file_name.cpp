@@ -114,3 +114,17 @@ name_kind kind_of_name(const char *name, unsigned &mode) {
   return S_ISREG(info.st_mode) ? name_kind::plain : name_kind::other;
 }
 #endif
+
+bool modification_time(int fd, std::int64_t &seconds) {
+#if defined(_WIN32)
+  struct _stat64 info {};
+  if (::_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG)
+    return false;
+#else
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    return false;
+#endif
+  seconds = static_cast<std::int64_t>(info.st_mtime);
+  return true;
+}

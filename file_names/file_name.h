@@ -6,6 +6,8 @@
 
 #include "wtf8.h"
 
+#include <cstdint>
+
 // Whether name is "-", the standard input or output.
 bool is_standard_stream(const char *name);
 
@@ -27,3 +29,7 @@ int open_file(const char *name, int flags, int mode);
 // bits go into mode, or a file of another kind (a folder, a device, a FIFO, a socket).
 enum class name_kind { none, plain, other };
 name_kind kind_of_name(const char *name, unsigned &mode);
+
+// The time of the last change of the plain file open on fd, in seconds since 1970 (UTC);
+// false for another kind of file (a pipe, a terminal), or where the system cannot tell.
+bool modification_time(int fd, std::int64_t &seconds);

@@ -150,6 +150,17 @@ void read_pair(int fd, std::uint64_t size, long offset, unsigned char (&bytes)[2
     bytes[0] = bytes[1] = 0;
 }
 
+// The first bytes of the file of size bytes open on fd: a disk's first sectors, or
+// FILE_HEAD_SIZE bytes. False, with errno set, when they cannot be read.
+bool read_first(int fd, file_head &head) {
+  std::size_t wanted = FILE_HEAD_SIZE;
+  for (const std::uint64_t disk : DISK_SIZES)
+    wanted = head.size == disk ? DISK_HEAD_SIZE : wanted;
+  const long got = static_cast<long>(::read(fd, head.first, static_cast<unsigned>(wanted)));
+  head.first_read = got > 0 ? static_cast<std::size_t>(got) : 0;
+  return got >= 0;
+}
+
 // The head of the plain file at path, opened for writing too (but not truncated), as the
 // run must be able to write it. Without a look at its bytes, it is opened for writing
 // alone. False, with errno set, when it cannot be opened so, or its size or first bytes
@@ -158,8 +169,7 @@ bool read_head(const char *path, bool look, file_head &head) {
   const int fd = open_file(path, look ? O_RDWR : O_WRONLY, 0);
   if (fd < 0)
     return false;
-  const bool read =
-      !look || (size_of_file(fd, head.size) && ::read(fd, head.first, sizeof head.first) >= 0);
+  const bool read = !look || (size_of_file(fd, head.size) && read_first(fd, head));
   if (read && look) {
     read_pair(fd, head.size, 0x4000, head.at_4000);
     read_pair(fd, head.size, 0x8000, head.at_8000);

@@ -33,11 +33,16 @@ struct output_file {
 // What the test of whether pelmo wrote a file that exists reads of it, without reading
 // it whole: its size, up to 44 bytes from its start (a WAV's header, the longest of
 // pelmo's), and the 2 at 4000h and at 8000h, where a cartridge ROM may have its header.
-// The bytes the file does not reach are 0.
+// Of a file whose size is an MSX disk's (360 or 720 KiB), the first 7 KiB are read: a
+// disk's boot sector, FATs and root folder. The bytes the file does not reach are 0;
+// first_read counts those read.
 constexpr std::size_t FILE_HEAD_SIZE = 44;
+constexpr std::size_t DISK_HEAD_SIZE = std::size_t{14} * 512;
+constexpr std::uint64_t DISK_SIZES[] = {368640, 737280};
 struct file_head {
   std::uint64_t size = 0; // 0: the file is empty
-  unsigned char first[FILE_HEAD_SIZE] = {};
+  unsigned char first[DISK_HEAD_SIZE] = {};
+  std::size_t first_read = 0;
   unsigned char at_4000[2] = {};
   unsigned char at_8000[2] = {};
 };

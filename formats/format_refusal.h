@@ -1,7 +1,8 @@
 // What a format cannot hold: a .cas whose data block holds the block marker, which a
-// reader would take for the beginning of a block; and a cartridge's refusals, a byte
-// where no ROM is read or past what the mapper selects, two banks at one offset, a ROM
-// too small for its bytes, a header missing or wrong.
+// reader would take for the beginning of a block; a cartridge's refusals, a byte where
+// no ROM is read or past what the mapper selects, two banks at one offset, a ROM too
+// small for its bytes, a header missing or wrong; and an MSX-DOS program's byte below
+// 0100h.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,8 @@ enum class format_failure {
   banks_overlap,     // bytes of two banks at one offset of a MegaROM
   rom_too_small,     // --rom-size: the bytes reach past the ROM
   no_header,         // no AB at 4000 or 8000
-  wrong_header       // a header that would not start the cartridge
+  wrong_header,      // a header that would not start the cartridge
+  below_program_area // com: a byte below 0100, where MSX-DOS loads a program
 };
 
 // The header's field a refusal names: its ID (no AB), all four words 0, INIT outside
@@ -55,6 +57,7 @@ struct cartridge_refusal {
 
 // block_marker: the address of the marker's first byte, and where it stands in the data
 // block, as an offset from the block's start (the address words come first).
+// below_program_area: the address of the lowest byte.
 struct format_refusal {
   format_failure status = format_failure::none;
   std::uint16_t address = 0;

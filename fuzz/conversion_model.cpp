@@ -98,7 +98,8 @@ std::size_t data_end(unsigned count) {
 
 // What the file's first line begins with, where it begins as a file that pelmo writes:
 // a load image's FE, a .cas's block marker, a WAV's RIFF and WAVE (the size between them
-// less its 0D bytes, which the text rules drop) or a ROM's AB; "" for none.
+// less its 0D bytes, which the text rules drop), a ROM's AB or a disk's jump, EB or E9;
+// "" for none.
 std::string swapped_names_hint(const std::string &text) {
   std::string begins;
   if (text[0] == '\xFE')
@@ -110,6 +111,8 @@ std::string swapped_names_hint(const std::string &text) {
     begins = "RIFF, then WAVE, as a WAV file does";
   else if (text.compare(0, 2, "AB") == 0)
     begins = "AB, as a cartridge ROM does";
+  else if (text[0] == '\xEB' || text[0] == '\xE9')
+    begins = std::string(text[0] == '\xEB' ? "EB" : "E9") + ", as a disk's boot sector does";
   return begins.empty()
              ? ""
              : "; the file begins with " + begins + ", so the names may be the wrong way round";

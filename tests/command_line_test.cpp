@@ -142,10 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
         refuses("beginning_of_no_check_and_name", {"--n", "in.hex", "out.bin"},
                 "Option --n is ambiguous (--no-check, --name).\n"),
         // An empty name begins every long option: the longest ambiguity there is.
-        refuses("empty_long_name_with_a_value", {"--=x", "in.hex", "out.bin"},
-                "Option -- is ambiguous (--place, --check, --no-check, --exec, --format, --name, "
-                "--baud, --mapper, --bank-unit, --rom-size, --fill, --force, --verbose, --help, "
-                "--version).\n"),
+        refuses(
+            "empty_long_name_with_a_value", {"--=x", "in.hex", "out.bin"},
+            "Option -- is ambiguous (--place, --check, --no-check, --exec, --format, --name, "
+            "--baud, --mapper, --bank-unit, --rom-size, --fill, --disk-size, --force, --verbose, "
+            "--help, "
+            "--version).\n"),
         converts("no_check_abbreviated", {"--no", "in_order.hex", "out.bin"}, image(0xC000, "AB")),
         refuses("exec_without_its_value", {"in.hex", "out.bin", "--exec"},
                 "Option --exec needs an address.\n"),
@@ -178,9 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Every value is quoted, so that an empty one, or one of spaces or of two words,
         // shows where it begins and ends.
         refuses("format_empty", {"--format=", "in.hex", "out.bin"},
-                "Format '' is not bload, cas, wav or rom.\n"),
+                "Format '' is not bload, cas, wav, rom, dsk or com.\n"),
         refuses("format_of_two_words", {"-f", "a b", "in.hex", "out.bin"},
-                "Format 'a b' is not bload, cas, wav or rom.\n"),
+                "Format 'a b' is not bload, cas, wav, rom, dsk or com.\n"),
         refuses("baud_empty", {"--baud=", "in.hex", "out.wav"},
                 "Baud rate '' is not 1200 or 2400.\n"),
         refuses("baud_of_a_space", {"--baud", " ", "in.hex", "out.wav"},
@@ -222,9 +224,10 @@ TEST(Help, NamesEveryOptionOnStandardOutput) {
     EXPECT_EQ(result.out.rfind("Usage: pelmo [OPTION]... HEX_FILE OUTPUT_FILE\n", 0), 0u);
     for (const char *named :
          {"-p, --place", "-n, --no-check", "-x, --exec ADDR", "C000, 0xC000, C000h or &HC000",
-          "-f, --format FORMAT", "output's ending .cas, .wav or .rom", "--name NAME", "--baud RATE",
-          "--mapper MAPPER", "--bank-unit KIB", "--rom-size KIB", "--fill HH", "-F, --force",
-          "-v, --verbose", "-h, --help", "--version", "may be - for standard"})
+          "-f, --format FORMAT", "ending .cas, .wav, .rom, .dsk or .com", "--name NAME",
+          "--baud RATE", "--mapper MAPPER", "--bank-unit KIB", "--rom-size KIB", "--fill HH",
+          "--disk-size KIB", "-F, --force", "-v, --verbose", "-h, --help", "--version",
+          "may be - for standard"})
       EXPECT_NE(result.out.find(named), std::string::npos) << named;
   }
 }

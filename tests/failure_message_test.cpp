@@ -212,6 +212,39 @@ INSTANTIATE_TEST_SUITE_P(
                      NOT_INTEL_HEX,
                      2,
                      NO_MARK},
+        // A disk given as the input: the jump its boot sector begins with, EB or E9, hints
+        // at swapped names; on a later line it is no hint.
+        failure_case{"disk_as_the_input",
+                     "\xEB\xFE\x90PELMO   \x00\x02\x02\n"s + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     1,
+                     "the line does not begin with ':', as a record line must; the file begins "
+                     "with EB, as a disk's boot sector does, so the names may be the wrong way "
+                     "round"},
+        failure_case{"disk_that_jumps_with_e9_as_the_input",
+                     "\xE9\x00\x00PELMO   \n"s + END_RECORD,
+                     {"--place"},
+                     NOT_INTEL_HEX,
+                     1,
+                     "the line does not begin with ':', as a record line must; the file begins "
+                     "with E9, as a disk's boot sector does, so the names may be the wrong way "
+                     "round"},
+        failure_case{"eb_on_the_second_line",
+                     AB + "\xEB\xFE\x90\n" + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     2,
+                     NO_MARK},
+        failure_case{"disk_through_a_pipe",
+                     "\xEB\xFE\x90PELMO   \n" + END_RECORD,
+                     {},
+                     NOT_INTEL_HEX,
+                     1,
+                     "the line does not begin with ':', as a record line must; the file begins "
+                     "with EB, as a disk's boot sector does, so the names may be the wrong way "
+                     "round",
+                     true},
         // The rest of the line is a line of its own for the reader, but not for the count.
         failure_case{"rest_of_a_line_longer_than_1023_characters",
                      AB + record_of_length(0xC002, "C", 1100) + END_RECORD,

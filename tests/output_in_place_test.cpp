@@ -808,7 +808,7 @@ TEST(OutputInPlace, AProgramThatRunsIsRefusedAndKept) {
 // --- Which existing file is replaced ---------------------------------------------------
 
 const std::string NOT_OWN = "old.bin: exists and holds something other than a load image, a "
-                            "tape or a ROM as pelmo writes them; --force replaces it.\n";
+                            "tape, a ROM or a disk as pelmo writes them; --force replaces it.\n";
 const std::string TAPE_MARKER = "\x1F\xA6\xDE\xBA\xCC\x13\x7D\x74";
 
 // value in bytes bytes, low byte first.
@@ -1028,6 +1028,122 @@ INSTANTIATE_TEST_SUITE_P(
         made("rom_of_48_kib_cut_to_40", {"-f", "rom", "--rom-size", "48"}, ROM_AT_8000, -0x2000),
         made("rom_of_48_kib_grown_to_56", {"-f", "rom", "--rom-size", "48"}, ROM_AT_8000, 0x2000),
         made("megarom_a_byte_short", {"-f", "rom", "--mapper", "ascii8"}, megarom_hex(1), -1)),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// An existing disk or program, run over without --force by a run that writes the format
+// its name asks for: what pelmo wrote with made_by (its bytes at `at` then overwritten
+// with `bytes`), or `bytes` alone. A disk is pelmo's when its boot sector and root folder
+// are; a program, which has no layout to tell it by, is replaced under any name that
+// ends in .com, but for Intel HEX text.
+struct kept_case {
+  const char *name;
+  std::string output;
+  std::vector<std::string> run;
+  std::vector<std::string> made_by; // pelmo's options; empty: the file is bytes
+  std::string bytes;
+  std::size_t at = 0;
+  bool replaced = false;
+  bool hex_text = false; // refused as Intel HEX text
+};
+
+void PrintTo(const kept_case &test, std::ostream *out) {
+  *out << test.name;
+}
+
+class ExistingOutput : public ::testing::TestWithParam<kept_case> {};
+
+TEST_P(ExistingOutput, IsReplacedOnlyWhenItsFormatKnowsItForPelmos) {
+  const auto &test = GetParam();
+  temp_dir dir;
+  write_file(dir.file("in.hex"), SMALL_HEX);
+  std::string before = test.bytes;
+  if (!test.made_by.empty()) {
+    write_file(dir.file("made.hex"), record(0x9000, 0, "an earlier image") + END_RECORD);
+    auto args = test.made_by;
+    args.insert(args.end(), {"made.hex", test.output});
+    ASSERT_EQ(run_program(PELMO_PATH, args, dir.path).status, 0);
+    before = read_file(dir.file(test.output));
+    before.replace(test.at, test.bytes.size(), test.bytes);
+    std::remove(dir.file("made.hex").c_str());
+  }
+  write_file(dir.file(test.output), before);
+  auto args = test.run;
+  args.insert(args.end(), {"in.hex", test.output});
+  const auto result = run_program(PELMO_PATH, args, dir.path);
+  const std::string after = read_file(dir.file(test.output));
+  run_command({"mkdir", "fresh"}, dir.path);
+  args.back() = "fresh/" + test.output;
+  ASSERT_EQ(run_program(PELMO_PATH, args, dir.path).status, 0);
+  EXPECT_EQ(result.status, test.replaced ? 0 : 1);
+  const std::string why = test.hex_text
+                              ? ": holds Intel HEX text, which pelmo does not write over: it may "
+                                "be an input, named in the wrong place.\n"
+                              : ": exists and holds something other than a load image, a tape, "
+                                "a ROM or a disk as pelmo writes them; --force replaces it.\n";
+  EXPECT_EQ(result.err, test.replaced
+                            ? ""
+                            : "Can't open output file " + test.output + " .\n" + test.output + why);
+  EXPECT_TRUE(after == (test.replaced ? read_file(dir.file("fresh/" + test.output)) : before))
+      << (test.replaced ? "not replaced" : "the file was changed");
+}
+
+kept_case disk_made(const char *name, std::vector<std::string> run,
+                    std::vector<std::string> made_by, std::size_t at, std::string bytes,
+                    bool replaced, std::string output = "game.dsk") {
+  return {name, std::move(output), std::move(run), std::move(made_by), std::move(bytes),
+          at,   replaced};
+}
+
+kept_case kept_bytes(const char *name, std::string output, std::vector<std::string> run,
+                     std::string bytes, bool replaced, bool hex_text = false) {
+  return {name, std::move(output), std::move(run), {}, std::move(bytes), 0, replaced, hex_text};
+}
+
+// A PC's floppy of 720 KiB, as DOS formats one: its boot sector's jump, OEM name and
+// parameter block, code at 3Eh, the boot signature.
+std::string pc_floppy() {
+  std::string disk(737280, '\0');
+  disk.replace(0, 11, "\xEB\x3C\x90MSDOS5.0");
+  disk.replace(11, 19,
+               "\x00\x02\x02\x01\x00\x02\x70\x00\xA0\x05\xF9\x03\x00\x09\x00\x02\x00\x00\x00"s);
+  disk.replace(0x3E, 4, "\xFA\x33\xC0\x8E"s);
+  disk.replace(510, 2, "\x55\xAA"s);
+  disk.replace(512, 3, "\xF9\xFF\xFF"s);
+  return disk;
+}
+
+const std::size_t ROOT_OF_720 = std::size_t{7} * 512;
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputInPlace, ExistingOutput,
+    ::testing::Values(
+        disk_made("disk_over_pelmos_of_another_name", {}, {"--name", "OLD"}, 0, "", true),
+        disk_made("disk_over_pelmos_of_360_kib", {}, {"--disk-size", "360"}, 0, "", true),
+        disk_made("disk_of_360_kib_over_pelmos", {"--disk-size", "360"}, {"-f", "dsk"}, 0, "",
+                  true),
+        disk_made("disk_over_pelmos_placed", {}, {"--place", "-x", "9001"}, 0, "", true),
+        disk_made("load_image_over_pelmos_disk", {}, {"-f", "dsk", "--name", "GAME"}, 0, "", true,
+                  "game.img"),
+        disk_made("disk_over_pelmos_with_a_third_file", {}, {"-f", "dsk"}, ROOT_OF_720 + 64,
+                  "NOTES   TXT", false),
+        disk_made("disk_over_pelmos_with_a_deleted_third_file", {}, {"-f", "dsk"}, ROOT_OF_720 + 64,
+                  "\xE5OTES   TXT"s, true),
+        disk_made("disk_over_pelmos_with_a_long_name", {}, {"-f", "dsk"}, ROOT_OF_720 + 64,
+                  "\x41n\0o\0t\0e\0s\0\x0F"s, false),
+        disk_made("disk_over_pelmos_with_boot_code", {}, {"-f", "dsk"}, 0x1E, "\x18\xFE"s, false),
+        disk_made("disk_over_pelmos_with_a_volume_name", {}, {"-f", "dsk"}, 0x2B, "GAMES      ",
+                  false),
+        kept_bytes("disk_over_a_pc_floppy", "game.dsk", {}, pc_floppy(), false),
+        kept_bytes("disk_over_720_kib_of_zeros", "game.dsk", {}, std::string(737280, '\0'), false),
+        // An MSX-DOS program is known by its name alone.
+        kept_bytes("program_over_any_file", "game.com", {}, "any bytes", true),
+        kept_bytes("program_over_any_file_in_capitals", "GAME.COM", {}, "any bytes", true),
+        kept_bytes("program_named_for_its_format", "game.com", {"-f", "com"}, "any bytes", true),
+        kept_bytes("program_over_intel_hex_text", "game.com", {}, SMALL_HEX, false, true),
+        kept_bytes("program_under_another_name", "game.bin", {"-f", "com"}, "any bytes", false),
+        kept_bytes("program_under_another_name_over_pelmos", "game.bin", {"-f", "com"}, SMALL_IMAGE,
+                   true),
+        kept_bytes("load_image_over_a_file_named_com", "game.com.bin", {}, "any bytes", false)),
     [](const auto &info) { return std::string(info.param.name); });
 
 // --- Outputs that are no plain file ---------------------------------------------------

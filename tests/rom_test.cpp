@@ -970,7 +970,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "Option --exec is not for --format rom: the BIOS starts a cartridge at its "
                        "header's INIT."),
         refuses_option("name_with_rom", {"-f", "rom", "--name", "GAME"},
-                       "Option --name is for --format cas and wav."),
+                       "Option --name is for --format cas, wav and dsk."),
         refuses_option("baud_with_rom", {"--baud", "2400", "-f", "rom"},
                        "Option --baud is for --format wav."),
         refuses_option("mapper_with_bload", {"-f", "bload", "--mapper", "ascii8"},

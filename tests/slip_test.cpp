@@ -110,6 +110,18 @@ INSTANTIATE_TEST_SUITE_P(
                       "begins with FE, as a load image does, so the names may be the wrong "
                       "way round.\n",
                   HEX_TEXT},
+        // A disk's boot sector begins with its jump, EB or E9, and holds no newline.
+        slip_case{"swapped_names_of_a_disk",
+                  "\xEB\xFE\x90PELMO   "s + std::string(737269, '\0') + "\n" + END,
+                  {"in.hex", "game.hex"},
+                  "game.hex",
+                  HEX_TEXT,
+                  NOT_A_RECORD,
+                  where("in.hex", 1) +
+                      "the line does not begin with ':', as a record line must; the file "
+                      "begins with EB, as a disk's boot sector does, so the names may be the "
+                      "wrong way round.\n",
+                  HEX_TEXT},
         slip_case{"three_names",
                   HEX_TEXT,
                   {"in.hex", "b.hex", "c.bin"},
@@ -244,8 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An existing output is replaced only when it is empty or holds what pelmo writes; with
 // --force, whatever it holds, but never when it is the input.
-const std::string NOT_OURS = ": exists and holds something other than a load image, a tape or "
-                             "a ROM as pelmo writes them; --force replaces it.\n";
+const std::string NOT_OURS = ": exists and holds something other than a load image, a tape, a "
+                             "ROM or a disk as pelmo writes them; --force replaces it.\n";
 const std::string ASM_TEXT = "\tld a,1\n\tret\n";
 const std::string C_SOURCE = "int main(void) { return 0; }\n";
 const std::string ELF_PROGRAM = "\x7F"

@@ -5,7 +5,9 @@
 # is the tape loader: openMSX's cassette player plays the tape, and the loader reads it
 # from the cassette input and starts the program it holds. With RUN_ON_MSX_CARTRIDGE
 # set, the MSX boots a cartridge, which runs by itself: nothing is loaded, and the
-# screen is watched until it shows the text.
+# screen is watched until it shows the text. With RUN_ON_MSX_DISK set, the machine is
+# one with disk drives, booting the disk in drive A: its Disk BASIC runs AUTOEXEC.BAS,
+# and the screen is watched the same way.
 set renderer none
 set throttle off
 set mute on
@@ -24,6 +26,10 @@ set RUN_SECONDS 3
 # C-BIOS shows its logo for some 2.5 emulated seconds before it calls a cartridge's
 # INIT; by this time the cartridge has had more than enough.
 set CARTRIDGE_SECONDS 8
+
+# A machine's own logo, the disk ROM's search for drives and the load of two files from
+# the disk take longer.
+set DISK_SECONDS 40
 
 # The tape loader's status byte, 3 bytes into it, and what follows it (see
 # tests/msx/tape_loader.asm).
@@ -55,15 +61,19 @@ proc unmapped_code {code} {
   return 63
 }
 
-# The rows of the text screen, trailing blanks dropped; in the 40-column and 32-column
-# text modes, where the name table holds the characters.
+# The rows of the text screen, trailing blanks dropped; in the 40-column, 80-column and
+# 32-column text modes, where the name table holds the characters.
 proc screen_rows {} {
   switch -- [get_screen_mode] {
     TEXT40 { set width 40 }
+    TEXT80 { set width 80 }
     1 { set width 32 }
     default { return {} }
   }
   set base [expr {([vdpreg 2] & 0x0F) << 10}]
+  if {$width == 80} {
+    set base [expr {([vdpreg 2] & 0x7C) << 10}]
+  }
   set rows {}
   for {set row 0} {$row < 24} {incr row} {
     set codes [debug read_block VRAM [expr {$base + $row * $width}] $width]
@@ -141,9 +151,12 @@ proc load {bytes} {
 # A cartridge prints its text once and keeps running, or ends in a blank or garbled
 # screen: the screen is read every quarter of a second, and judged once it shows the
 # text or once the time is up.
-proc watch_cartridge {} {
-  if {[lsearch -exact [screen_rows] $::text] < 0 && [machine_info time] < $::CARTRIDGE_SECONDS} {
-    after time 0.25 watch_cartridge
+proc watch_cartridge {{seconds 0}} {
+  if {$seconds == 0} {
+    set seconds $::CARTRIDGE_SECONDS
+  }
+  if {[lsearch -exact [screen_rows] $::text] < 0 && [machine_info time] < $seconds} {
+    after time 0.25 [list watch_cartridge $seconds]
     return
   }
   judge
@@ -202,11 +215,14 @@ fconfigure $file -encoding utf-8
 set text [string trimright [read $file] " "]
 close $file
 
-if {[info exists env(RUN_ON_MSX_CARTRIDGE)]} {
+if {[info exists env(RUN_ON_MSX_DISK)]} {
+  after time 1 [list watch_cartridge $DISK_SECONDS]
+} elseif {[info exists env(RUN_ON_MSX_CARTRIDGE)]} {
   after time 1 watch_cartridge
 } else {
   after time 2.5 start
 }
-after realtime [expr {30 + int($tape_seconds)}] {
-  finish "cannot run: no verdict within [expr {30 + int($tape_seconds)}] seconds"
+set real_seconds [expr {30 + int($tape_seconds) + ([info exists env(RUN_ON_MSX_DISK)] ? 60 : 0)}]
+after realtime $real_seconds {
+  finish "cannot run: no verdict within $real_seconds seconds"
 }

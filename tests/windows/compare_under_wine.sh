@@ -250,6 +250,21 @@ compare baud_for_a_cas "$hello in.hex" --baud=2400 -f cas in.hex out.cas
 compare baud_neither_1200_nor_2400 "$hello in.hex" -f wav --baud 4800 in.hex out.wav
 compare unknown_format "$hello in.hex" -f rom in.hex out.rom
 
+# A disk, whose files' time SOURCE_DATE_EPOCH fixes (each side's input is copied at its
+# own time), its name taken or refused; and an MSX-DOS program.
+export SOURCE_DATE_EPOCH=1709208000
+compare dsk_from_the_name "$hello in.hex" -v in.hex Hello.DSK
+compare dsk_of_360_kib_named "$hello in.hex" --disk-size 360 --name game in.hex out.dsk
+compare dsk_named_after_the_output_in_a_folder "$hello in.hex && mkdir disks" \
+  -f dsk in.hex disks/game.dsk
+compare dsk_named_after_a_device "$hello in.hex" in.hex con.dsk
+compare dsk_name_outside_ascii "$hello in.hex" --name été in.hex out.dsk
+compare_to_standard_output dsk_to_standard_output "$hello in.hex" -f dsk --name HELLO in.hex -
+unset SOURCE_DATE_EPOCH
+compare com_from_the_name "printf ':0201000041427A\n:00000001FF\n' > in.hex" -v in.hex GAME.COM
+compare com_below_0100 "printf ':0201000041427A\n:0100FF005AA6\n:00000001FF\n' > in.hex" \
+  in.hex game.com
+
 # A failed run over a good image, and over an output that pelmo did not write, with and
 # without --force: each side leaves the same in the output.
 good_image="cp '$root/examples/hello.bin' out.bin"
