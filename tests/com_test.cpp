@@ -225,8 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ComRun, ABytesBelow0100ThroughAPipeNamesNoLine) {
   temp_dir dir;
   write_file(dir.file("in.hex"), record(0x0100, 0, "AB") + record(0x0080, 0, "Z") + END_RECORD);
-  const auto result =
-      run_command({"sh", "-c", "cat in.hex | \"$0\" - game.com", PELMO_PATH}, dir.path);
+  std::vector<std::string> words = {"sh", "-c", "cat in.hex | \"$@\"", "sh"};
+  const auto pelmo = wrapped_command(PELMO_PATH, {"-", "game.com"});
+  words.insert(words.end(), pelmo.begin(), pelmo.end());
+  const auto result = run_command(words, dir.path);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Data at address 0080 lies below 0100, where MSX-DOS loads a program.\n" +
                             where("-") + BELOW_0100);

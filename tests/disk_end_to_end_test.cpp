@@ -438,7 +438,10 @@ TEST(DiskTime, FromStandardInputIsTheTimeOfTheRun) {
   const utimbuf times{NEW_YEARS_EVE, NEW_YEARS_EVE};
   ASSERT_EQ(::utime(dir.file("in.hex").c_str(), &times), 0);
   const std::time_t before = std::time(nullptr);
-  const auto result = run_command({"sh", "-c", "\"$0\" - game.dsk <in.hex", PELMO_PATH}, dir.path);
+  std::vector<std::string> words = {"sh", "-c", "\"$@\" <in.hex", "sh"};
+  const auto pelmo = wrapped_command(PELMO_PATH, {"-", "game.dsk"});
+  words.insert(words.end(), pelmo.begin(), pelmo.end());
+  const auto result = run_command(words, dir.path);
   const std::time_t after = std::time(nullptr);
   ASSERT_EQ(result.status, 0) << result.err;
   const std::uint32_t time = fat_time_on(read_file(dir.file("game.dsk")));
@@ -532,8 +535,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DiskVerbose, LinesGoToStandardErrorWhenTheDiskIsOnStandardOutput) {
   temp_dir dir;
   write_file(dir.file("in.hex"), record(0x9000, 0, "AB") + END_RECORD);
-  const auto result = run_command(
-      {"sh", "-c", "\"$0\" -v -f dsk --name GAME in.hex - >out.dsk", PELMO_PATH}, dir.path);
+  std::vector<std::string> words = {"sh", "-c", "\"$@\" >out.dsk", "sh"};
+  const auto pelmo =
+      wrapped_command(PELMO_PATH, {"-v", "-f", "dsk", "--name", "GAME", "in.hex", "-"});
+  words.insert(words.end(), pelmo.begin(), pelmo.end());
+  const auto result = run_command(words, dir.path);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "-: 9000-9001, 2 bytes, run at 9000; 720 KiB disk: AUTOEXEC.BAS, 23 "
