@@ -2,16 +2,12 @@
 // address records to the mode and stops at a line that is no record, and the order in
 // which the mode takes the first record, the later ones and the end of the data.
 //
-// A mode is a struct M for which these four functions exist; each returns false, with
-// the failure in result, to end the walk there:
-//   bool take_address_record(M &, record_fields, const char *data, R &result);
-//     each address record (types 02 to 05) before the end of the data;
-//   bool take_first_record(M &, record_fields, const char *data, R &result);
-//     the first record that is no address record, whatever its count;
-//   bool take_record(M &, record_fields, const char *data, R &result);
-//     each later one, up to the first with a count of 0, which ends the data;
-//   bool finish_image(M &, R &result);
-//     once, at the end of the data.
+// A mode is an image builder (load_image/image_builder.h), whose four steps the walk
+// calls; each returns false, with the failure in result, to end the walk there:
+// take_address_record for each address record (types 02 to 05) before the end of the
+// data, take_first_record for the first record that is no address record, whatever its
+// count, take_record for each later one up to the first with a count of 0, which ends
+// the data, and finish_image once, at the end of the data.
 // R is the run's outcome: the walk fills in its `input` (an input_refusal) and its
 // `line`, and has_failed(result) tells whether anything failed.
 // data points at the record's first data digit in the line, DATA_AT characters after
@@ -118,7 +114,7 @@ template <bool CHECK_SUMS, typename Image, typename Result>
   }
   if (!is_address_record(fields))
     return other_record::to_mode;
-  if (!take_address_record(image, fields, line + DATA_AT, result))
+  if (!image.take_address_record(fields, line + DATA_AT, result))
     return other_record::failed;
   return other_record::passed_over;
 }
@@ -191,12 +187,12 @@ bool walk_records(input_file &input, char *line_buffer, Image &image, Result &re
   record_fields fields;
   if (!next_record<CHECK_SUMS>(line_buffer, input, fields, result, image))
     return refuse_no_record<CHECK_SUMS>(result, input);
-  if (!take_first_record(image, fields, line_buffer + DATA_AT, result))
+  if (!image.take_first_record(fields, line_buffer + DATA_AT, result))
     return failed_at(result, input);
   while (next_record<CHECK_SUMS>(line_buffer, input, fields, result, image)) {
     if (fields.count == 0)
       break;
-    if (!take_record(image, fields, line_buffer + DATA_AT, result))
+    if (!image.take_record(fields, line_buffer + DATA_AT, result))
       return failed_at(result, input);
   }
   if (has_failed(result))
@@ -205,5 +201,5 @@ bool walk_records(input_file &input, char *line_buffer, Image &image, Result &re
   // data, an address record, or the first record.
   if (CHECK_SUMS && fields.count != 0)
     return refuse_missing_end(result, input);
-  return finish_image(image, result) || failed_at(result, input);
+  return image.finish_image(result) || failed_at(result, input);
 }

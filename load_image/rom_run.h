@@ -7,6 +7,7 @@
 
 #include "byte_map.h"
 #include "finished_image.h"
+#include "image_builder.h"
 #include "outcome.h"
 #include "placed_run.h"
 #include "record_line.h"
@@ -35,32 +36,23 @@ struct rom_memory {
   laid_out_rom rom;
 };
 
-// The run: `image` is what it made, once the data is complete. check_header is false
-// under --no-check, which takes a ROM that begins with a load image's header as it is.
-struct rom_run {
+// rom_run builds the cartridge's ROM: `image` is what it made, once the data is
+// complete. check_header is false under --no-check, which takes a ROM that begins with
+// a load image's header as it is.
+struct rom_run : image_builder<rom_run> {
   rom_memory &memory;
   const rom_request &request;
-  std::uint32_t base = 0;
   finished_image image;
   bool check_header = true;
+
+  // take_bytes holds a record's bytes where the ROM's rules put them until the input is
+  // read.
+  bool take_bytes(record_fields fields, const char *data, outcome &result);
+
+  // lay_out lays the ROM out, its holes filled, and fills in the summary for -v. A
+  // MegaROM's refusals found here (a byte past the limit, two banks at one offset) name
+  // the bytes' addresses, whose lines the driver looks for. A ROM whose first bytes,
+  // where it is read from, are a load image's header is refused: a start-up code for
+  // BLOAD wrote them, and BLOAD loads no cartridge.
+  bool lay_out(outcome &result);
 };
-
-inline bool take_address_record(rom_run &run, record_fields fields, const char *data,
-                                outcome &result) {
-  return extended_base(fields, data, run.base) ||
-         refuse_data_digits(result.input, data - DATA_AT, VALUE_DIGITS);
-}
-
-bool take_record(rom_run &run, record_fields fields, const char *data, outcome &result);
-
-inline bool take_first_record(rom_run &run, record_fields fields, const char *data,
-                              outcome &result) {
-  return take_record(run, fields, data, result);
-}
-
-// The ROM laid out, its holes filled; the summary for -v filled in. A MegaROM's refusals
-// found here (a byte past the limit, two banks at one offset) name the bytes' addresses,
-// whose lines the driver looks for. A ROM whose first bytes, where it is read from, are a
-// load image's header is refused: a start-up code for BLOAD wrote them, and BLOAD loads
-// no cartridge.
-bool finish_image(rom_run &run, outcome &result);
