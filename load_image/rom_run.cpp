@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint16_t WINDOW_START = 0x4000;
 constexpr std::size_t BANK_WORDS = BANK_BYTES / 64;
 
 // A record whose bytes may not lie where they would go: its digits come first, as
@@ -73,7 +72,7 @@ void note_segments(const laid_out_rom &rom, const rom_request &request, std::uin
 
 // Where a bank's byte at a CPU address is held.
 std::size_t held_at(unsigned bank, unsigned address) {
-  return std::size_t{bank} * BANK_BYTES + (address - WINDOW_START);
+  return std::size_t{bank} * BANK_BYTES + (address - CARTRIDGE_START);
 }
 
 // The first address from `address` on that the bank holds a byte at; the bank must
@@ -100,8 +99,8 @@ bool find_bank(const rom_memory &rom, unsigned bank, bank_place &place) {
   while ((rom.written[high] >> top & 1) == 0)
     --top;
   place.used = true;
-  place.low = first_held_from(rom, bank, static_cast<unsigned>(WINDOW_START + (low - first) * 64));
-  place.high = static_cast<std::uint16_t>(WINDOW_START + (high - first) * 64 + top);
+  place.low = first_held_from(rom, bank, static_cast<unsigned>(CARTRIDGE_START + (low - first) * 64));
+  place.high = static_cast<std::uint16_t>(CARTRIDGE_START + (high - first) * 64 + top);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "placed_run.h"
 #include "record_line.h"
 #include "rom_file.h"
+#include "rom_map.h"
 
 #include <cstddef>
 #include <cstdint>
