@@ -100,8 +100,8 @@ outcome convert_placed(const command_line &line, char *line_buffer) {
 // before it, and their bytes are collected in memory until the input has been read.
 outcome convert_collected(const command_line &line, char *line_buffer) {
   outcome result;
-  collected_run run{
-      {}, collected_memory, {line.exec_given, line.exec_address}, 0, {}, !line.no_check};
+  collected_run run{{}, collected_memory, {line.exec_given, line.exec_address}, 0,
+                    {}, !line.no_check};
   if (walk_input(line, line_buffer, run, result))
     write_whole_image(line, run.image, result);
   return result;

@@ -2,17 +2,15 @@
 // address records to the mode and stops at a line that is no record, and the order in
 // which the mode takes the first record, the later ones and the end of the data.
 //
-// A mode is an image builder (load_image/image_builder.h), whose four steps the walk
-// calls; each returns false, with the failure in result, to end the walk there:
-// take_address_record for each address record (types 02 to 05) before the end of the
-// data, take_first_record for the first record that is no address record, whatever its
-// count, take_record for each later one up to the first with a count of 0, which ends
-// the data, and finish_image once, at the end of the data.
-// R is the run's outcome: the walk fills in its `input` (an input_refusal) and its
-// `line`, and has_failed(result) tells whether anything failed.
-// data points at the record's first data digit in the line, DATA_AT characters after
-// its mark; the line holds all the digits the count asks for. The walk has checked the
-// digits of the count, address and type, and where checked the checksum's, which sets
+// A mode is an image builder (see image_builder), whose four steps the walk calls; each returns
+// false, with the failure in result, to end the walk there: take_address_record for each address
+// record (types 02 to 05) before the end of the data, take_first_record for the first record that
+// is no address record, whatever its count, take_record for each later one up to the first with a
+// count of 0, which ends the data, and finish_image once, at the end of the data. R is the run's
+// outcome: the walk fills in its `input` (an input_refusal) and its `line`, and has_failed(result)
+// tells whether anything failed. data points at the record's first data digit in the line, DATA_AT
+// characters after its mark; the line holds all the digits the count asks for. The walk has checked
+// the digits of the count, address and type, and where checked the checksum's, which sets
 // fields.wanted_sum. A mode checks the data digits it decodes, and their sum, with
 // hex_bytes, and before it refuses a record for what it means, data_holds. A failure
 // of a mode belongs to the line read last, which the walk fills in.
@@ -77,10 +75,10 @@ template <typename Result> bool failed_at(Result &result, const input_file &inpu
   return false;
 }
 
-// Whether the line is a record line and, under CHECK_SUMS, carries its checksum digits.
+// takes_record_line tells whether the line is a record line and, under CHECK_SUMS,
+// carries its checksum digits.
 template <bool CHECK_SUMS>
-[[gnu::always_inline]] inline bool takes_record_line(const char *line, std::size_t length,
-                                                     record_fields &fields) {
+inline bool takes_record_line(const char *line, std::size_t length, record_fields &fields) {
   return CHECK_SUMS ? is_checked_record_line(line, length, fields)
                     : is_record_line(line, length, fields);
 }
@@ -93,13 +91,12 @@ void refuse_record_line(input_refusal &refused, const input_file &input, const c
 // What the walk does with a record that is no data record with data.
 enum class other_record { to_mode, passed_over, failed };
 
-// An end of the data (a record of count 0, of type 00 or 01), an address record, which
-// goes to the image, or a record that breaks the record types' rules. Out of line:
-// such records are few, and the record loop keeps its registers for data records.
+// take_other_record takes a record that is no data record with data: an end of the
+// data (a record of count 0, of type 00 or 01), an address record, which goes to the
+// image, or a record that breaks the record types' rules.
 template <bool CHECK_SUMS, typename Image, typename Result>
-[[gnu::noinline]] other_record take_other_record(const char *line, std::size_t length,
-                                                 record_fields fields, Result &result,
-                                                 Image &image) {
+other_record take_other_record(const char *line, std::size_t length, record_fields fields,
+                               Result &result, Image &image) {
   // The record that ends the data reaches no mode: its sum is looked at here. A mode
   // reads an address record's data only as far as it needs, so where sums are checked the walk
   // checks all of it.
@@ -119,15 +116,12 @@ template <bool CHECK_SUMS, typename Image, typename Result>
   return other_record::passed_over;
 }
 
-// Reads up to the next record line that is not an address record, handing the address
+// next_record reads up to the next record line that is not an address record, handing the address
 // records on the way to the image, and decodes its fields. False at the end of the
-// input or on a failure, which is then left in result. Inlined into the record loop,
-// which then keeps the fields and the line's length in registers; called, it spills
-// them on every line.
+// input or on a failure, which is then left in result.
 template <bool CHECK_SUMS, typename Image, typename Result>
-[[gnu::always_inline]] inline bool next_record(char *line_buffer, input_file &input,
-                                               record_fields &fields, Result &result,
-                                               Image &image) {
+inline bool next_record(char *line_buffer, input_file &input, record_fields &fields, Result &result,
+                        Image &image) {
   for (;;) {
     std::size_t length; // set by every read_line that returns a line
     if (!read_line(line_buffer, LINE_BUFFER_SIZE, input, &length)) {

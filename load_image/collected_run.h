@@ -34,7 +34,7 @@ struct collected_run : image_builder<collected_run> {
   // end, at or below FFFF), in that order. Its bytes are decoded after those collected
   // so far, its digits (and its sum) checked in the same pass; memory holds every
   // address from the start on, and follows_on keeps the data below ADDRESS_LIMIT.
-  [[gnu::always_inline]] bool take_bytes(record_fields fields, const char *data, outcome &result) {
+  bool take_bytes(record_fields fields, const char *data, outcome &result) {
     if (follows_on(addresses, fields) &&
         hex_bytes(data, memory + size, fields.count, fields.wanted_sum)) {
       size += fields.count;

@@ -23,17 +23,18 @@
 
 // has_take_bytes and has_lay_out tell whether a builder supplies the hook, so that one
 // that does not is named by a plain compile error rather than a template's.
+template <typename B>
+using take_bytes_hook = decltype(std::declval<B &>().take_bytes(
+    record_fields{}, static_cast<const char *>(nullptr), std::declval<outcome &>()));
+template <typename B>
+using lay_out_hook = decltype(std::declval<B &>().lay_out(std::declval<outcome &>()));
 template <typename B, typename = void> struct has_take_bytes : std::false_type {};
 template <typename B>
-struct has_take_bytes<B, std::enable_if_t<std::is_same_v<
-                             bool, decltype(std::declval<B &>().take_bytes(
-                                       record_fields{}, static_cast<const char *>(nullptr),
-                                       std::declval<outcome &>()))>>> : std::true_type {};
+struct has_take_bytes<B, std::void_t<take_bytes_hook<B>>> : std::is_same<bool, take_bytes_hook<B>> {
+};
 template <typename B, typename = void> struct has_lay_out : std::false_type {};
 template <typename B>
-struct has_lay_out<B, std::enable_if_t<std::is_same_v<
-                          bool, decltype(std::declval<B &>().lay_out(std::declval<outcome &>()))>>>
-    : std::true_type {};
+struct has_lay_out<B, std::void_t<lay_out_hook<B>>> : std::is_same<bool, lay_out_hook<B>> {};
 
 template <typename Builder> struct image_builder {
   // base is the extended address records' base, added to each record's address after
@@ -58,8 +59,7 @@ template <typename Builder> struct image_builder {
   }
 
   // take_record takes each later record, up to the one of count 0 that ends the data.
-  [[gnu::always_inline]] bool take_record(record_fields fields, const char *data,
-                                          outcome &result) {
+  bool take_record(record_fields fields, const char *data, outcome &result) {
     return builder().take_bytes(fields, data, result);
   }
 

@@ -45,10 +45,10 @@ struct placed_run : image_builder<placed_run> {
   bool check_header = true;
 
   // take_bytes places a record's bytes at their own address, the base added.
-  [[gnu::always_inline]] bool take_bytes(record_fields fields, const char *data, outcome &result) {
+  bool take_bytes(record_fields fields, const char *data, outcome &result) {
     place_refusal refused;
-    const place_result placed = place_data_bytes(memory, base + fields.address, data,
-                                                 fields.count, refused, fields.wanted_sum);
+    const place_result placed = place_data_bytes(memory, base + fields.address, data, fields.count,
+                                                 refused, fields.wanted_sum);
     return placed == place_result::done || refuse_placement(placed, refused, fields, data, result);
   }
 

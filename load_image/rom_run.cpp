@@ -99,7 +99,8 @@ bool find_bank(const rom_memory &rom, unsigned bank, bank_place &place) {
   while ((rom.written[high] >> top & 1) == 0)
     --top;
   place.used = true;
-  place.low = first_held_from(rom, bank, static_cast<unsigned>(CARTRIDGE_START + (low - first) * 64));
+  place.low =
+      first_held_from(rom, bank, static_cast<unsigned>(CARTRIDGE_START + (low - first) * 64));
   place.high = static_cast<std::uint16_t>(CARTRIDGE_START + (high - first) * 64 + top);
   return true;
 }
@@ -283,8 +284,9 @@ bool rom_run::lay_out(outcome &result) {
     return false;
   }
   std::uint32_t read_to = 0;
-  const bool laid_out = request.mapper != rom_mapper::none ? finish_megarom(*this, result, read_to)
-                                                           : finish_plain_rom(*this, result, read_to);
+  const bool laid_out = request.mapper != rom_mapper::none
+                            ? finish_megarom(*this, result, read_to)
+                            : finish_plain_rom(*this, result, read_to);
   if (!laid_out)
     return false;
   if (check_header &&
