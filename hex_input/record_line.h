@@ -47,12 +47,13 @@ inline bool holds_mark(const char *from, const char *end) {
   return false;
 }
 
-// is_record_line tells whether the line is a record line. A record line holds its mark, then count,
-// address and type in hexadecimal digits, then the data digits its count asks for; the checksum may
-// be missing. A shorter line is a cut-off record, whose missing digits would otherwise turn into
-// bytes that the file never held. A mark after the data digits is the next record run into this
-// one, as when lines end in a carriage return alone, which is dropped: the records after the first
-// would be lost unseen. The data digits themselves are checked where they are decoded.
+// is_record_line tells whether the line is a record line. A record line holds its
+// mark, then count, address and type in hexadecimal digits, then the data digits its
+// count asks for; the checksum may be missing. A shorter line is a cut-off record,
+// whose missing digits would otherwise turn into bytes that the file never held. A mark
+// after the data digits is the next record run into this one, as when lines end in a
+// carriage return alone, which is dropped: the records after the first would be lost
+// unseen. The data digits themselves are checked where they are decoded.
 inline bool is_record_line(const char *line, std::size_t length, record_fields &fields) {
   if (line[0] != ':' || length < DATA_AT || !decode_record_fields(line, fields))
     return false;

@@ -2,15 +2,17 @@
 // address records to the mode and stops at a line that is no record, and the order in
 // which the mode takes the first record, the later ones and the end of the data.
 //
-// A mode is an image builder (see image_builder), whose four steps the walk calls; each returns
-// false, with the failure in result, to end the walk there: take_address_record for each address
-// record (types 02 to 05) before the end of the data, take_first_record for the first record that
-// is no address record, whatever its count, take_record for each later one up to the first with a
-// count of 0, which ends the data, and finish_image once, at the end of the data. R is the run's
-// outcome: the walk fills in its `input` (an input_refusal) and its `line`, and has_failed(result)
-// tells whether anything failed. data points at the record's first data digit in the line, DATA_AT
-// characters after its mark; the line holds all the digits the count asks for. The walk has checked
-// the digits of the count, address and type, and where checked the checksum's, which sets
+// A mode is an image builder (see image_builder), whose four steps the walk calls;
+// each returns false, with the failure in result, to end the walk there:
+// take_address_record for each address record (types 02 to 05) before the end of the
+// data, take_first_record for the first record that is no address record, whatever
+// its count, take_record for each later one up to the first with a count of 0, which
+// ends the data, and finish_image once, at the end of the data.
+// R is the run's outcome: the walk fills in its `input` (an input_refusal) and its
+// `line`, and has_failed(result) tells whether anything failed.
+// data points at the record's first data digit in the line, DATA_AT characters after
+// its mark; the line holds all the digits the count asks for. The walk has checked the
+// digits of the count, address and type, and where checked the checksum's, which sets
 // fields.wanted_sum. A mode checks the data digits it decodes, and their sum, with
 // hex_bytes, and before it refuses a record for what it means, data_holds. A failure
 // of a mode belongs to the line read last, which the walk fills in.
@@ -116,9 +118,9 @@ other_record take_other_record(const char *line, std::size_t length, record_fiel
   return other_record::passed_over;
 }
 
-// next_record reads up to the next record line that is not an address record, handing the address
-// records on the way to the image, and decodes its fields. False at the end of the
-// input or on a failure, which is then left in result.
+// next_record reads up to the next record line that is not an address record, handing
+// the address records on the way to the image, and decodes its fields. False at the end
+// of the input or on a failure, which is then left in result.
 template <bool CHECK_SUMS, typename Image, typename Result>
 inline bool next_record(char *line_buffer, input_file &input, record_fields &fields, Result &result,
                         Image &image) {
