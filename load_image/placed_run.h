@@ -13,9 +13,10 @@
 
 constexpr std::size_t MEMORY_SIZE = std::size_t{1} << 16;
 
-// The 64 KiB of memory that records are placed into, each byte at its own address, and
-// which of its bytes were placed; the image is what lies from the lowest placed byte to
-// the highest, the holes between them 00. Kept in static storage: 72 KiB.
+// placed_memory is the 64 KiB of memory that records are placed into, each byte at its
+// own address, and which of its bytes were placed; the image is what lies from the
+// lowest placed byte to the highest, the holes between them 00. Kept in static storage:
+// 72 KiB.
 struct placed_memory {
   bool placed = false;
   std::uint16_t lowest = 0;
@@ -24,12 +25,14 @@ struct placed_memory {
   std::uint64_t written[MEMORY_SIZE / 64]; // bit a % 64 of word a / 64: byte a was placed
 };
 
-// Empties the image for a new run; only what the last run placed needs clearing.
+// clear_placed_memory empties the image for a new run; only what the last run placed
+// needs clearing.
 void clear_placed_memory(placed_memory &image);
 
-// Places count bytes, decoded from the digit pairs at text, from address on. A byte may
-// land where one of the same value already is. A refusal is filled in on failure; when
-// a character of the digits is no hexadecimal digit, nothing is placed.
+// place_data_bytes places count bytes, decoded from the digit pairs at text, from
+// address on. A byte may land where one of the same value already is. A refusal is
+// filled in on failure; when a character of the digits is no hexadecimal digit, nothing
+// is placed.
 place_result place_data_bytes(placed_memory &image, std::uint32_t address, const char *text,
                               unsigned count, place_refusal &refused,
                               unsigned wanted_sum = ANY_SUM);

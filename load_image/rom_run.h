@@ -1,8 +1,8 @@
 // The cartridge's ROM: each record's bytes placed as under --place, any order and the
-// extended addresses applied, where the ROM's rules hold them (a plain ROM's at their CPU
-// address, a MegaROM's by bank and CPU address), then laid out whole once the input is
-// read, the holes filled with the filler. A MegaROM's bank goes where its lowest address
-// says, so its bytes are laid out only then.
+// extended addresses applied, where the ROM's rules hold them (a plain ROM's at their
+// CPU address, a MegaROM's by bank and CPU address), then laid out whole once the input
+// is read, the holes filled with the filler. A MegaROM's bank goes where its lowest
+// address says, so its bytes are laid out only then.
 #pragma once
 
 #include "byte_map.h"
@@ -17,17 +17,17 @@
 #include <cstddef>
 #include <cstdint>
 
-// A MegaROM laid out, and the map of the offsets its banks wrote.
+// laid_out_rom is a MegaROM laid out, and the map of the offsets its banks wrote.
 struct laid_out_rom {
   unsigned char memory[ROM_MEMORY_SIZE];
   std::uint64_t written[ROM_MEMORY_SIZE / 64];
 };
 
-// The memory a ROM's bytes are held in and the map of its bytes placed, then the MegaROM
-// laid out from them: 13.5 MiB, taken in one allocation for a run that makes a ROM, so
-// that the other modes never pay for it. All zero, as calloc gives it, it is empty: a
-// plain struct, with no initializers of its own. The system gives its pages as they are
-// first written, so a run uses about twice its bytes.
+// rom_memory is the memory a ROM's bytes are held in and the map of its bytes placed,
+// then the MegaROM laid out from them: 13.5 MiB, taken in one allocation for a run that
+// makes a ROM, so that the other modes never pay for it. All zero, as calloc gives it,
+// it is empty: a plain struct, with no initializers of its own. The system gives its
+// pages as they are first written, so a run uses about twice its bytes.
 struct rom_memory {
   bool placed;
   std::uint32_t lowest;
