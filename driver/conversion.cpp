@@ -74,12 +74,6 @@ void write_whole_image(const command_line &line, const finished_image &image, ou
   }
 }
 
-// first_writer_line is find_first_writer on the run's input.
-std::size_t first_writer_line(char *line_buffer, std::uint32_t address,
-                              std::size_t refused_line = SIZE_MAX) {
-  return find_first_writer(input_stream, line_buffer, address, refused_line);
-}
-
 // --place, and an MSX-DOS program: the output is opened only once the image is whole. A
 // program's byte below 0100 is refused with the line of the record that wrote it.
 outcome convert_placed(const command_line &line, char *line_buffer) {
@@ -90,9 +84,9 @@ outcome convert_placed(const command_line &line, char *line_buffer) {
     write_whole_image(line, run.image, result);
   if (result.image.status == image_failure::written_twice)
     result.image.placement.earlier_line =
-        first_writer_line(line_buffer, result.image.placement.address, result.line);
+        find_first_writer(input_stream, line_buffer, result.image.placement.address, result.line);
   if (result.format.status == format_failure::below_program_area)
-    result.line = first_writer_line(line_buffer, result.format.address, SIZE_MAX);
+    result.line = find_first_writer(input_stream, line_buffer, result.format.address);
   return result;
 }
 
@@ -113,14 +107,15 @@ outcome convert_collected(const command_line &line, char *line_buffer) {
 void find_rom_lines(char *line_buffer, outcome &result) {
   if (result.image.status == image_failure::written_twice)
     result.image.placement.earlier_line =
-        first_writer_line(line_buffer, result.image.placement.address, result.line);
+        find_first_writer(input_stream, line_buffer, result.image.placement.address, result.line);
   cartridge_refusal &refused = result.format.cartridge;
   if (result.format.status == format_failure::past_limit && refused.laid_out)
-    result.line = first_writer_line(line_buffer, static_cast<std::uint32_t>(refused.address));
+    result.line =
+        find_first_writer(input_stream, line_buffer, static_cast<std::uint32_t>(refused.address));
   if (result.format.status != format_failure::banks_overlap)
     return;
   for (int k = 0; k < 2; ++k)
-    refused.line[k] = first_writer_line(line_buffer, refused.byte_at[k]);
+    refused.line[k] = find_first_writer(input_stream, line_buffer, refused.byte_at[k]);
   result.line = refused.line[0] > refused.line[1] ? refused.line[0] : refused.line[1];
 }
 
