@@ -4,6 +4,7 @@
 #include "command_line.h"
 
 #include "hex_digits.h"
+#include "rom_map.h"
 #include "tape_name.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "collected_run.h"
 #include "command_line.h"
 #include "file_name.h"
-#include "first_writer_run.h"
+#include "first_writer.h"
 #include "image_format.h"
 #include "placed_run.h"
 #include "record_walk.h"
@@ -74,32 +74,19 @@ void write_whole_image(const command_line &line, const finished_image &image, ou
   }
 }
 
-// The line of the record that first wrote the address, before refused_line: a second
-// walk, only after a refusal, so that the success path costs nothing. Where the input
-// cannot be read again (a pipe), the line stays unknown.
-std::size_t first_writer_line(char *line_buffer, std::uint32_t address,
-                              std::size_t refused_line = SIZE_MAX) {
-  if (!rewind_input(input_stream))
-    return 0;
-  first_writer_run search{input_stream, address, 0, 0};
-  outcome ignored;
-  walk_records(input_stream, line_buffer, search, ignored);
-  return search.line < refused_line ? search.line : 0;
-}
-
 // --place, and an MSX-DOS program: the output is opened only once the image is whole. A
 // program's byte below 0100 is refused with the line of the record that wrote it.
 outcome convert_placed(const command_line &line, char *line_buffer) {
   outcome result;
   clear_placed_memory(placed_bytes);
-  placed_run run{placed_bytes, line.exec_given, line.exec_address, 0, {}, !line.no_check};
+  placed_run run{{}, placed_bytes, line.exec_given, line.exec_address, {}, !line.no_check};
   if (walk_input(line, line_buffer, run, result))
     write_whole_image(line, run.image, result);
   if (result.image.status == image_failure::written_twice)
     result.image.placement.earlier_line =
-        first_writer_line(line_buffer, result.image.placement.address, result.line);
+        find_first_writer(input_stream, line_buffer, result.image.placement.address, result.line);
   if (result.format.status == format_failure::below_program_area)
-    result.line = first_writer_line(line_buffer, result.format.address, SIZE_MAX);
+    result.line = find_first_writer(input_stream, line_buffer, result.format.address);
   return result;
 }
 
@@ -107,7 +94,8 @@ outcome convert_placed(const command_line &line, char *line_buffer) {
 // before it, and their bytes are collected in memory until the input has been read.
 outcome convert_collected(const command_line &line, char *line_buffer) {
   outcome result;
-  collected_run run{collected_memory, {line.exec_given, line.exec_address}, 0, {}, !line.no_check};
+  collected_run run{{}, collected_memory, {line.exec_given, line.exec_address}, 0,
+                    {}, !line.no_check};
   if (walk_input(line, line_buffer, run, result))
     write_whole_image(line, run.image, result);
   return result;
@@ -119,14 +107,15 @@ outcome convert_collected(const command_line &line, char *line_buffer) {
 void find_rom_lines(char *line_buffer, outcome &result) {
   if (result.image.status == image_failure::written_twice)
     result.image.placement.earlier_line =
-        first_writer_line(line_buffer, result.image.placement.address, result.line);
+        find_first_writer(input_stream, line_buffer, result.image.placement.address, result.line);
   cartridge_refusal &refused = result.format.cartridge;
   if (result.format.status == format_failure::past_limit && refused.laid_out)
-    result.line = first_writer_line(line_buffer, static_cast<std::uint32_t>(refused.address));
+    result.line =
+        find_first_writer(input_stream, line_buffer, static_cast<std::uint32_t>(refused.address));
   if (result.format.status != format_failure::banks_overlap)
     return;
   for (int k = 0; k < 2; ++k)
-    refused.line[k] = first_writer_line(line_buffer, refused.byte_at[k]);
+    refused.line[k] = find_first_writer(input_stream, line_buffer, refused.byte_at[k]);
   result.line = refused.line[0] > refused.line[1] ? refused.line[0] : refused.line[1];
 }
 
@@ -138,7 +127,7 @@ outcome convert_rom(const command_line &line, char *line_buffer) {
   if (!memory)
     return out_of_memory();
   const rom_request &request = line.image.rom;
-  rom_run run{*memory, request, 0, {}, !line.no_check};
+  rom_run run{{}, *memory, request, {}, !line.no_check};
   if (walk_input(line, line_buffer, run, result))
     write_whole_image(line, run.image, result);
   find_rom_lines(line_buffer, result);

@@ -239,9 +239,9 @@ bool on_standard_output(const output_file &output, const char *name) {
   return !output.beside && is_standard_output(name, output.fd);
 }
 
-// Out of line: inlined into write_bytes and reserve, which a WAV's writer calls for each
-// of its bytes and of its headers' bits, it costs the typical image written as a WAV
-// 90,000 instructions more under callgrind (6,899,506 inlined, 6,809,542 called).
+// flush_output writes out the bytes the buffer holds. Out of line: 89,919 fewer
+// instructions on the typical image as a WAV (6,788,011 called, 6,877,930 inlined into
+// write_bytes and reserve, which the WAV's writer calls for each byte and bit).
 [[gnu::noinline]] bool flush_output(output_file &output) {
   const std::size_t filled = output.filled;
   output.filled = 0;

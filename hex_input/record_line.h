@@ -20,10 +20,9 @@ struct record_fields {
 
 constexpr std::size_t DATA_AT = 9;
 
-// Decodes those fields; reads positions 1 to 8 of line and nothing after them. False
-// when one of their characters is no hexadecimal digit. Inline: the record loop keeps
-// the fields in registers.
-[[gnu::always_inline]] inline bool decode_record_fields(const char *line, record_fields &fields) {
+// decode_record_fields decodes those fields; it reads positions 1 to 8 of line and
+// nothing after them. False when one of their characters is no hexadecimal digit.
+inline bool decode_record_fields(const char *line, record_fields &fields) {
   const std::uint32_t count = checked_byte(line + 1);
   const std::uint32_t address = checked_word(line + 3);
   const std::uint32_t type = checked_byte(line + 7);
@@ -48,15 +47,14 @@ inline bool holds_mark(const char *from, const char *end) {
   return false;
 }
 
-// A record line holds its mark, then count, address and type in hexadecimal digits,
-// then the data digits its count asks for; the checksum may be missing. A shorter line
-// is a cut-off record, whose missing digits would otherwise turn into bytes that the
-// file never held. A mark after the data digits is the next record run into this one,
-// as when lines end in a carriage return alone, which is dropped: the records after the
-// first would be lost unseen. The data digits themselves are checked where they are
-// decoded. Inlined into the record loop.
-[[gnu::always_inline]] inline bool is_record_line(const char *line, std::size_t length,
-                                                  record_fields &fields) {
+// is_record_line tells whether the line is a record line. A record line holds its
+// mark, then count, address and type in hexadecimal digits, then the data digits its
+// count asks for; the checksum may be missing. A shorter line is a cut-off record,
+// whose missing digits would otherwise turn into bytes that the file never held. A mark
+// after the data digits is the next record run into this one, as when lines end in a
+// carriage return alone, which is dropped: the records after the first would be lost
+// unseen. The data digits themselves are checked where they are decoded.
+inline bool is_record_line(const char *line, std::size_t length, record_fields &fields) {
   if (line[0] != ':' || length < DATA_AT || !decode_record_fields(line, fields))
     return false;
   const std::size_t data_end = record_length(fields.count);
@@ -78,11 +76,10 @@ constexpr std::size_t VALUE_DIGITS = 4;
 // base untouched, when a digit of the value is no hexadecimal digit.
 bool extended_base(record_fields fields, const char *data, std::uint32_t &base);
 
-// Reads the record's checksum, where checksums are checked: false when its two digits are not there
-// after the data, or are no digits; else fields.wanted_sum becomes what the data bytes
-// must sum to, which the data's decoding checks. Inline: it runs on every line.
-[[gnu::always_inline]] inline bool take_checksum(const char *line, std::size_t length,
-                                                 record_fields &fields) {
+// take_checksum reads the record's checksum, where checksums are checked: false when its
+// two digits are not there after the data, or are no digits; else fields.wanted_sum
+// becomes what the data bytes must sum to, which the data's decoding checks.
+inline bool take_checksum(const char *line, std::size_t length, record_fields &fields) {
   const std::size_t data_end = record_length(fields.count);
   if (length < data_end + 2)
     return false;
@@ -96,8 +93,7 @@ bool extended_base(record_fields fields, const char *data, std::uint32_t &base);
 // is_record_line and take_checksum in one step, for the walk that checks checksums: the
 // checksum's two digits are digits, so a mark can stand only after them, and on nearly
 // every line nothing does. False when either would be.
-[[gnu::always_inline]] inline bool is_checked_record_line(const char *line, std::size_t length,
-                                                          record_fields &fields) {
+inline bool is_checked_record_line(const char *line, std::size_t length, record_fields &fields) {
   if (line[0] != ':' || length < DATA_AT || !decode_record_fields(line, fields))
     return false;
   const std::size_t checksum_end = record_length(fields.count) + 2;

@@ -2,16 +2,12 @@
 // address records to the mode and stops at a line that is no record, and the order in
 // which the mode takes the first record, the later ones and the end of the data.
 //
-// A mode is a struct M for which these four functions exist; each returns false, with
-// the failure in result, to end the walk there:
-//   bool take_address_record(M &, record_fields, const char *data, R &result);
-//     each address record (types 02 to 05) before the end of the data;
-//   bool take_first_record(M &, record_fields, const char *data, R &result);
-//     the first record that is no address record, whatever its count;
-//   bool take_record(M &, record_fields, const char *data, R &result);
-//     each later one, up to the first with a count of 0, which ends the data;
-//   bool finish_image(M &, R &result);
-//     once, at the end of the data.
+// A mode is an image builder (see image_builder), whose four steps the walk calls;
+// each returns false, with the failure in result, to end the walk there:
+// take_address_record for each address record (types 02 to 05) before the end of the
+// data, take_first_record for the first record that is no address record, whatever
+// its count, take_record for each later one up to the first with a count of 0, which
+// ends the data, and finish_image once, at the end of the data.
 // R is the run's outcome: the walk fills in its `input` (an input_refusal) and its
 // `line`, and has_failed(result) tells whether anything failed.
 // data points at the record's first data digit in the line, DATA_AT characters after
@@ -81,10 +77,10 @@ template <typename Result> bool failed_at(Result &result, const input_file &inpu
   return false;
 }
 
-// Whether the line is a record line and, under CHECK_SUMS, carries its checksum digits.
+// takes_record_line tells whether the line is a record line and, under CHECK_SUMS,
+// carries its checksum digits.
 template <bool CHECK_SUMS>
-[[gnu::always_inline]] inline bool takes_record_line(const char *line, std::size_t length,
-                                                     record_fields &fields) {
+inline bool takes_record_line(const char *line, std::size_t length, record_fields &fields) {
   return CHECK_SUMS ? is_checked_record_line(line, length, fields)
                     : is_record_line(line, length, fields);
 }
@@ -97,13 +93,12 @@ void refuse_record_line(input_refusal &refused, const input_file &input, const c
 // What the walk does with a record that is no data record with data.
 enum class other_record { to_mode, passed_over, failed };
 
-// An end of the data (a record of count 0, of type 00 or 01), an address record, which
-// goes to the image, or a record that breaks the record types' rules. Out of line:
-// such records are few, and the record loop keeps its registers for data records.
+// take_other_record takes a record that is no data record with data: an end of the
+// data (a record of count 0, of type 00 or 01), an address record, which goes to the
+// image, or a record that breaks the record types' rules.
 template <bool CHECK_SUMS, typename Image, typename Result>
-[[gnu::noinline]] other_record take_other_record(const char *line, std::size_t length,
-                                                 record_fields fields, Result &result,
-                                                 Image &image) {
+other_record take_other_record(const char *line, std::size_t length, record_fields fields,
+                               Result &result, Image &image) {
   // The record that ends the data reaches no mode: its sum is looked at here. A mode
   // reads an address record's data only as far as it needs, so where sums are checked the walk
   // checks all of it.
@@ -118,20 +113,17 @@ template <bool CHECK_SUMS, typename Image, typename Result>
   }
   if (!is_address_record(fields))
     return other_record::to_mode;
-  if (!take_address_record(image, fields, line + DATA_AT, result))
+  if (!image.take_address_record(fields, line + DATA_AT, result))
     return other_record::failed;
   return other_record::passed_over;
 }
 
-// Reads up to the next record line that is not an address record, handing the address
-// records on the way to the image, and decodes its fields. False at the end of the
-// input or on a failure, which is then left in result. Inlined into the record loop,
-// which then keeps the fields and the line's length in registers; called, it spills
-// them on every line.
+// next_record reads up to the next record line that is not an address record, handing
+// the address records on the way to the image, and decodes its fields. False at the end
+// of the input or on a failure, which is then left in result.
 template <bool CHECK_SUMS, typename Image, typename Result>
-[[gnu::always_inline]] inline bool next_record(char *line_buffer, input_file &input,
-                                               record_fields &fields, Result &result,
-                                               Image &image) {
+inline bool next_record(char *line_buffer, input_file &input, record_fields &fields, Result &result,
+                        Image &image) {
   for (;;) {
     std::size_t length; // set by every read_line that returns a line
     if (!read_line(line_buffer, LINE_BUFFER_SIZE, input, &length)) {
@@ -191,12 +183,12 @@ bool walk_records(input_file &input, char *line_buffer, Image &image, Result &re
   record_fields fields;
   if (!next_record<CHECK_SUMS>(line_buffer, input, fields, result, image))
     return refuse_no_record<CHECK_SUMS>(result, input);
-  if (!take_first_record(image, fields, line_buffer + DATA_AT, result))
+  if (!image.take_first_record(fields, line_buffer + DATA_AT, result))
     return failed_at(result, input);
   while (next_record<CHECK_SUMS>(line_buffer, input, fields, result, image)) {
     if (fields.count == 0)
       break;
-    if (!take_record(image, fields, line_buffer + DATA_AT, result))
+    if (!image.take_record(fields, line_buffer + DATA_AT, result))
       return failed_at(result, input);
   }
   if (has_failed(result))
@@ -205,5 +197,5 @@ bool walk_records(input_file &input, char *line_buffer, Image &image, Result &re
   // data, an address record, or the first record.
   if (CHECK_SUMS && fields.count != 0)
     return refuse_missing_end(result, input);
-  return finish_image(image, result) || failed_at(result, input);
+  return image.finish_image(result) || failed_at(result, input);
 }

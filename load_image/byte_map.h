@@ -60,12 +60,10 @@ template <typename Memory> bool was_placed(const Memory &image, unsigned address
 }
 
 // Bytes that land where some were placed before: each must be the byte already there.
-// Refuses the first that is not, in refused, and then places none. Out of line, so
-// that the common path does without its room on the stack.
+// Refuses the first that is not, in refused, and then places none.
 template <typename Memory>
-[[gnu::noinline]] place_result place_over(Memory &image, unsigned address, const char *text,
-                                          unsigned count, place_refusal &refused,
-                                          unsigned wanted_sum) {
+place_result place_over(Memory &image, unsigned address, const char *text, unsigned count,
+                        place_refusal &refused, unsigned wanted_sum) {
   unsigned char bytes[UCHAR_MAX]; // a record's count is one byte
   if (!hex_bytes(text, bytes, count, wanted_sum))
     return place_result::not_hex;
@@ -82,11 +80,10 @@ template <typename Memory>
 // on, all inside the memory; a byte may land where one of the same value already is.
 // Nearly always the bytes land where none was before, and go straight into memory;
 // where a digit is wrong they are taken out again, so that memory stays as clear as the
-// map says. Inlined: under --place it runs once a record.
+// map says.
 template <typename Memory>
-[[gnu::always_inline]] inline place_result
-place_bytes(Memory &image, unsigned address, const char *text, unsigned count,
-            place_refusal &refused, unsigned wanted_sum) {
+inline place_result place_bytes(Memory &image, unsigned address, const char *text, unsigned count,
+                                place_refusal &refused, unsigned wanted_sum) {
   const unsigned last = address + count - 1u;
   if (!any_placed(image, address, last)) {
     if (!hex_bytes(text, image.memory + address, count, wanted_sum)) {

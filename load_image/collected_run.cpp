@@ -5,37 +5,22 @@
 #include "hex_digits.h"
 #include "record_walk.h"
 
-bool refuse_record(const collected_run &run, record_fields fields, const char *data,
-                   outcome &result) {
+bool collected_run::refuse_record(record_fields fields, const char *data, outcome &result) const {
   if (!data_holds(data, fields))
     return refuse_data(result.input, data, fields);
-  return refuse_out_of_order(result.image, run.addresses, fields);
+  return refuse_out_of_order(result.image, addresses, base, fields);
 }
 
-bool take_first_record(collected_run &run, record_fields fields, const char *data,
-                       outcome &result) {
-  take_start(run.addresses, fields);
-  return take_record(run, fields, data, result);
-}
-
-bool take_address_record(collected_run &run, record_fields fields, const char *data,
-                         outcome &result) {
-  return take_base(run.addresses, fields, data) ||
-         refuse_data_digits(result.input, data - DATA_AT, VALUE_DIGITS);
-}
-
-bool finish_image(collected_run &run, outcome &result) {
-  const addresses_in_order &addresses = run.addresses;
-  if (run.size == 0) {
+bool collected_run::lay_out(outcome &result) {
+  if (size == 0) {
     result.image.status = image_failure::no_data;
     return false;
   }
-  const std::uint16_t end = end_address(addresses);
-  if (run.check_header &&
-      begins_with_header(result.image, run.memory, run.size, addresses.start, end))
+  const std::uint16_t end = end_address(addresses, base);
+  if (check_header && begins_with_header(result.image, memory, size, addresses.start, end))
     return false;
-  run.image = finished_image{run.memory, run.size, static_cast<std::uint16_t>(addresses.start), end,
-                             addresses.exec};
-  result.summary = image_summary{run.image.start, run.image.end, run.image.exec, run.image.size};
+  image = finished_image{memory, size, static_cast<std::uint16_t>(addresses.start), end,
+                         addresses.exec};
+  result.summary = image_summary{image.start, image.end, image.exec, image.size};
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include "finished_image.h"
 #include "hex_digits.h"
+#include "image_builder.h"
 #include "outcome.h"
 #include "record_line.h"
 #include "records_in_order.h"
@@ -12,49 +13,42 @@
 #include <cstddef>
 #include <cstdint>
 
-// The most data the image holds: every address once.
+// COLLECTED_DATA_LIMIT is the most data the image holds: every address once.
 constexpr std::size_t COLLECTED_DATA_LIMIT = ADDRESS_LIMIT;
 
-// The run: memory holds COLLECTED_DATA_LIMIT bytes, the data from the start address on;
-// `image` is what it made, once the data is complete. check_header is false under
-// --no-check, which takes data that begin with a load image's header as they are.
-struct collected_run {
+// collected_run builds the default mode's image: memory holds COLLECTED_DATA_LIMIT
+// bytes, the data from the start address on; `image` is what it made, once the data is
+// complete. check_header is false under --no-check, which takes data that begin with a
+// load image's header as they are.
+struct collected_run : image_builder<collected_run> {
   unsigned char *memory;
   addresses_in_order addresses;
   std::size_t size = 0;
   finished_image image;
   bool check_header = true;
-};
 
-// An extended address record's base goes to the records after it.
-bool take_address_record(collected_run &run, record_fields fields, const char *data,
-                         outcome &result);
+  void take_start(record_fields first) { ::take_start(addresses, base, first); }
+  void rebased(std::uint32_t previous) { rebase(addresses, previous, base); }
 
-// The first record's address is the image's; its count is never a stop, even when 0.
-bool take_first_record(collected_run &run, record_fields fields, const char *data, outcome &result);
-
-// Why a record was not collected: its digits, looked at first, or its address. Out of
-// line: it runs once a run.
-bool refuse_record(const collected_run &run, record_fields fields, const char *data,
-                   outcome &result);
-
-// A later record: its digits, then its address (where the bytes before it end, at or
-// below FFFF) are checked, in that order. Its bytes are decoded after those collected
-// so far, its digits (and its sum) checked in the same pass; memory holds every
-// address from the start on, and follows_on keeps the data below ADDRESS_LIMIT.
-// Inlined into the record loop: callgrind counts 92,000 instructions fewer on the
-// typical image (1,256,660 called, 1,164,527 inlined), where a plain inline is not
-// inlined.
-[[gnu::always_inline]] inline bool take_record(collected_run &run, record_fields fields,
-                                               const char *data, outcome &result) {
-  if (follows_on(run.addresses, fields) &&
-      hex_bytes(data, run.memory + run.size, fields.count, fields.wanted_sum)) {
-    run.size += fields.count;
-    advance(run.addresses, fields.count);
-    return true;
+  // take_bytes checks a record's digits, then its address (where the bytes before it
+  // end, at or below FFFF), in that order. Its bytes are decoded after those collected
+  // so far, its digits (and its sum) checked in the same pass; memory holds every
+  // address from the start on, and follows_on keeps the data below ADDRESS_LIMIT.
+  bool take_bytes(record_fields fields, const char *data, outcome &result) {
+    if (follows_on(addresses, fields) &&
+        hex_bytes(data, memory + size, fields.count, fields.wanted_sum)) {
+      size += fields.count;
+      advance(addresses, fields.count);
+      return true;
+    }
+    return refuse_record(fields, data, result);
   }
-  return refuse_record(run, fields, data, result);
-}
 
-// The image, unless it holds no data or they begin with a load image's header.
-bool finish_image(collected_run &run, outcome &result);
+  // refuse_record fills in why a record was not collected: its digits, looked at
+  // first, or its address. Out of line: it runs once a run.
+  bool refuse_record(record_fields fields, const char *data, outcome &result) const;
+
+  // lay_out makes the image, unless it holds no data or they begin with a load image's
+  // header.
+  bool lay_out(outcome &result);
+};

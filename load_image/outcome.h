@@ -7,7 +7,7 @@
 #include "format_refusal.h"
 #include "image_refusal.h"
 #include "input_refusal.h"
-#include "rom_file.h"
+#include "rom_map.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -51,8 +51,8 @@ std::size_t placed_count(const placed_memory &image) {
   return count;
 }
 
-bool refuse_placement(place_result refusal, const place_refusal &refused, std::uint32_t base,
-                      record_fields fields, const char *data, outcome &result) {
+bool placed_run::refuse_placement(place_result refusal, const place_refusal &refused,
+                                  record_fields fields, const char *data, outcome &result) const {
   // The digits come before what the record means: a byte beyond FFFF or over another
   // is refused only once all the record's digits are digits.
   if (refusal == place_result::not_hex || !data_holds(data, fields))
@@ -66,19 +66,18 @@ bool refuse_placement(place_result refusal, const place_refusal &refused, std::u
   return false;
 }
 
-bool finish_image(placed_run &run, outcome &result) {
-  const placed_memory &placed = run.memory;
+bool placed_run::lay_out(outcome &result) {
+  const placed_memory &placed = memory;
   if (!placed.placed) {
     result.image.status = image_failure::no_data;
     return false;
   }
-  finished_image &image = run.image;
   image.data = placed.memory + placed.lowest;
   image.size = std::size_t{placed.highest} - placed.lowest + 1u;
   image.start = placed.lowest;
   image.end = placed.highest;
-  image.exec = run.exec_given ? run.exec_address : placed.lowest;
-  if (run.check_header &&
+  image.exec = exec_given ? exec_address : placed.lowest;
+  if (check_header &&
       begins_with_header(result.image, image.data, image.size, image.start, image.end))
     return false;
   result.summary = image_summary{image.start, image.end, image.exec, image.size};

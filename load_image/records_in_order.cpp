@@ -4,9 +4,9 @@
 #include <algorithm>
 
 bool refuse_out_of_order(image_refusal &refused, const addresses_in_order &addresses,
-                         record_fields fields) {
-  const std::uint64_t first = std::uint64_t{addresses.base} + fields.address;
-  const std::uint32_t current = current_address(addresses);
+                         std::uint32_t base, record_fields fields) {
+  const std::uint64_t first = std::uint64_t{base} + fields.address;
+  const std::uint32_t current = current_address(addresses, base);
   // A record that would start beyond FFFF where the bytes before it end is refused for
   // that, not as a gap: the image cannot go on there. One that starts where they end was
   // refused for running past FFFF.
@@ -22,7 +22,7 @@ bool refuse_out_of_order(image_refusal &refused, const addresses_in_order &addre
   refused.status = image_failure::beyond_ffff;
   refused.placement = {static_cast<std::uint32_t>(std::max<std::uint64_t>(at, ADDRESS_LIMIT)),
                        first, first + fields.count - 1};
-  refused.placement.based = addresses.base != 0;
+  refused.placement.based = base != 0;
   refused.placement.image_full = current > 0xFFFF && first != current;
   return false;
 }

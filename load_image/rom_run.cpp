@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint16_t WINDOW_START = 0x4000;
 constexpr std::size_t BANK_WORDS = BANK_BYTES / 64;
 
 // A record whose bytes may not lie where they would go: its digits come first, as
@@ -73,7 +72,7 @@ void note_segments(const laid_out_rom &rom, const rom_request &request, std::uin
 
 // Where a bank's byte at a CPU address is held.
 std::size_t held_at(unsigned bank, unsigned address) {
-  return std::size_t{bank} * BANK_BYTES + (address - WINDOW_START);
+  return std::size_t{bank} * BANK_BYTES + (address - CARTRIDGE_START);
 }
 
 // The first address from `address` on that the bank holds a byte at; the bank must
@@ -100,8 +99,9 @@ bool find_bank(const rom_memory &rom, unsigned bank, bank_place &place) {
   while ((rom.written[high] >> top & 1) == 0)
     --top;
   place.used = true;
-  place.low = first_held_from(rom, bank, static_cast<unsigned>(WINDOW_START + (low - first) * 64));
-  place.high = static_cast<std::uint16_t>(WINDOW_START + (high - first) * 64 + top);
+  place.low =
+      first_held_from(rom, bank, static_cast<unsigned>(CARTRIDGE_START + (low - first) * 64));
+  place.high = static_cast<std::uint16_t>(CARTRIDGE_START + (high - first) * 64 + top);
   return true;
 }
 
@@ -260,38 +260,38 @@ void note_image(const rom_run &run, outcome &result) {
 
 } // namespace
 
-bool take_record(rom_run &run, record_fields fields, const char *data, outcome &result) {
+bool rom_run::take_bytes(record_fields fields, const char *data, outcome &result) {
   if (fields.count == 0)
     return true;
-  const std::uint64_t first = std::uint64_t{run.base} + fields.address;
+  const std::uint64_t first = std::uint64_t{base} + fields.address;
   std::uint32_t held = 0;
   cartridge_refusal refused;
-  const rom_fault fault = hold_rom_bytes(run.request, first, fields.count, held, refused);
-  refused.based = run.base != 0;
+  const rom_fault fault = hold_rom_bytes(request, first, fields.count, held, refused);
+  refused.based = base != 0;
   if (fault != rom_fault::none)
     return refuse_bytes(fault, refused, fields, data, result);
   place_refusal overwritten;
   const place_result placed =
-      place_bytes(run.memory, held, data, fields.count, overwritten, fields.wanted_sum);
+      place_bytes(memory, held, data, fields.count, overwritten, fields.wanted_sum);
   if (placed != place_result::done)
     return refuse_placed(placed, overwritten, first, held, fields, data, result);
   return true;
 }
 
-bool finish_image(rom_run &run, outcome &result) {
-  if (!run.memory.placed) {
+bool rom_run::lay_out(outcome &result) {
+  if (!memory.placed) {
     result.image.status = image_failure::no_data;
     return false;
   }
   std::uint32_t read_to = 0;
-  const bool laid_out = run.request.mapper != rom_mapper::none
-                            ? finish_megarom(run, result, read_to)
-                            : finish_plain_rom(run, result, read_to);
+  const bool laid_out = request.mapper != rom_mapper::none
+                            ? finish_megarom(*this, result, read_to)
+                            : finish_plain_rom(*this, result, read_to);
   if (!laid_out)
     return false;
-  if (run.check_header &&
-      begins_with_header(result.image, run.image.data, run.image.size, run.image.start, read_to))
+  if (check_header &&
+      begins_with_header(result.image, image.data, image.size, image.start, read_to))
     return false;
-  note_image(run, result);
+  note_image(*this, result);
   return true;
 }
