@@ -120,10 +120,10 @@ void find_rom_lines(char *line_buffer, outcome &result) {
   if (result.image.status == image_failure::written_twice)
     result.image.placement.earlier_line =
         first_writer_line(line_buffer, result.image.placement.address, result.line);
-  cartridge_refusal &refused = result.format.cartridge;
-  if (result.format.status == format_failure::past_limit && refused.laid_out)
+  cartridge_refusal &refused = result.image.cartridge;
+  if (result.image.status == image_failure::past_limit && refused.laid_out)
     result.line = first_writer_line(line_buffer, static_cast<std::uint32_t>(refused.address));
-  if (result.format.status != format_failure::banks_overlap)
+  if (result.image.status != image_failure::banks_overlap)
     return;
   for (int k = 0; k < 2; ++k)
     refused.line[k] = first_writer_line(line_buffer, refused.byte_at[k]);

@@ -49,7 +49,6 @@ format_facts format_facts_of(const outcome &result, const command_line &line) {
   facts.end = result.summary.end;
   facts.exec = result.summary.exec;
   facts.rom = line.image.rom;
-  facts.held = &result.rom;
   return facts;
 }
 
@@ -63,7 +62,9 @@ void put_failure(const outcome &result, const command_line &line, std::FILE *mes
     return put_words(input_words(result.input, result.line, start_of(result.input)), line,
                      messages);
   if (result.image.status != image_failure::none)
-    return put_words(image_words(result.image, result.line, line.image.format), line, messages);
+    return put_words(
+        image_words(result.image, {result.line, line.image.format, line.image.rom, &result.rom}),
+        line, messages);
   put_words(format_words(result.format, format_facts_of(result, line)), line, messages);
 }
 

@@ -64,117 +64,6 @@ void marker_words(const format_refusal &format, const format_facts &facts, worde
   words.why = block_marker_reason(format, facts);
 }
 
-// Why a record's bytes lie where no cartridge is read: above its window, where SDCC
-// puts RAM data, or its start-up code when it is linked after the C file (pelmo cannot
-// tell code from data, so both are named), or below it.
-reason outside_reason(std::size_t line, const cartridge_refusal &refused, bool mapped) {
-  const auto first = refused.first;
-  const auto last = refused.last;
-  const record_span span = span_of(first, last, refused.based);
-  if ((refused.address & 0xFFFF) > refused.high)
-    return where_and_why(line,
-                         "%s; either SDCC's variables are linked there (--data-loc 0xC000), and a "
-                         "cartridge holds no RAM data, or SDCC linked its _GSINIT/_GSFINAL code "
-                         "after _DATA, as it does when the C file comes before the start-up code: "
-                         "linking the start-up code's .rel first moves that code into the ROM",
-                         span.text);
-  if (mapped)
-    return where_and_why(line,
-                         "%s; a MegaROM's segments are read at 4000-BFFF, the CPU address in the "
-                         "address's lower 16 bits",
-                         span.text);
-  return where_and_why(line,
-                       "%s; a cartridge is read from 4000 up, and from 0000 with --rom-size 48 "
-                       "or 64",
-                       span.text);
-}
-
-// A record the mapper cannot show where it lies: konami's fixed window, or past the
-// segments the mapper selects.
-void segment_words(const format_refusal &format, const format_facts &facts, worded_failure &words) {
-  const cartridge_refusal &refused = format.cartridge;
-  const auto segment = static_cast<unsigned>(refused.address >> 16);
-  reason why;
-  if (format.status == format_failure::fixed_segment) {
-    std::snprintf(words.first, sizeof words.first,
-                  "Data at address %" PRIX64 " lies in 4000-5FFF, where konami shows only "
-                  "segment 0.\n",
-                  refused.address);
-    why = where_and_why(facts.line,
-                        "%s, in segment %u; link it at 6000-BFFF, where konami selects a segment",
-                        span_of(refused.first, refused.last, refused.based).text, segment);
-  } else {
-    const rom_mapper mapper = facts.rom.mapper;
-    std::snprintf(words.first, sizeof words.first,
-                  "Data at address %" PRIX64 " goes to ROM offset %X, past the %u segments (%u "
-                  "KiB) that %s selects.\n",
-                  refused.address, unsigned{refused.offset}, segment_limit(mapper),
-                  unsigned{rom_limit(mapper) / 1024}, mapper_name(mapper));
-    why = where_and_why(facts.line,
-                        "bank %u's bytes go from ROM offset %X on, in the order of their "
-                        "addresses, and %s's registers select segments 0 to %u, of %u KiB each",
-                        segment, unsigned{bank_unit(facts.rom) * segment}, mapper_name(mapper),
-                        segment_limit(mapper) - 1, unsigned{segment_size(mapper) / 1024});
-  }
-  words.why = why;
-}
-
-// What a MegaROM's bank number counts, after two banks met at one offset: the mapper's
-// 8 KiB segments, where --bank-unit 16 would make it count 16 KiB banks; 16 KiB banks,
-// as --bank-unit 16 asks; or ascii16's 16 KiB segments.
-struct advice {
-  char text[160] = {};
-};
-
-advice bank_unit_advice(const rom_request &request) {
-  advice made;
-  const char *format = "a bank's number counts %s's 8 KiB segments; --bank-unit 16 takes a "
-                       "number that counts 16 KiB banks";
-  if (request.mapper == rom_mapper::ascii16)
-    format = "a bank's number counts %s's 16 KiB segments";
-  else if (request.bank_unit == 16)
-    format = "a bank's number counts 16 KiB banks, as --bank-unit 16 asks; without it, it counts "
-             "%s's 8 KiB segments";
-  std::snprintf(made.text, sizeof made.text, format, mapper_name(request.mapper));
-  return made;
-}
-
-// Two banks whose bytes meet at one offset of a MegaROM: both bytes, with their lines
-// where the input could be read again, where each bank starts in the ROM, and what the
-// bank number counts.
-void overlap_words(const format_refusal &format, const format_facts &facts, worded_failure &words) {
-  const cartridge_refusal &refused = format.cartridge;
-  const rom_summary &rom = *facts.held;
-  std::snprintf(words.first, sizeof words.first,
-                "Banks %u and %u both put a byte at ROM offset %X.\n", refused.bank[0],
-                refused.bank[1], unsigned{refused.offset});
-  const int later = refused.line[1] > refused.line[0] ? 1 : 0;
-  const bank_origin origin[2] = {rom.banks[refused.bank[0]].origin,
-                                 rom.banks[refused.bank[1]].origin};
-  char banks[160];
-  std::snprintf(banks, sizeof banks,
-                "bank %u goes from offset %X at %04X on, and bank %u from offset %X at %04X on",
-                refused.bank[0], unsigned{origin[0].offset}, refused.bank[0] << 16 | origin[0].base,
-                refused.bank[1], unsigned{origin[1].offset},
-                refused.bank[1] << 16 | origin[1].base);
-  const advice unit = bank_unit_advice(facts.rom);
-  const reason why =
-      refused.line[0] && refused.line[1]
-          ? where_and_why(facts.line,
-                          "this record puts bank %u's byte at %X at ROM offset %X, where line %zu "
-                          "put bank %u's byte at %X; %s; %s",
-                          refused.bank[later], unsigned{refused.byte_at[later]},
-                          unsigned{refused.offset}, refused.line[1 - later],
-                          refused.bank[1 - later], unsigned{refused.byte_at[1 - later]}, banks,
-                          unit.text)
-          : where_and_why(0,
-                          "bank %u's byte at %X and bank %u's at %X both go to ROM offset %X; "
-                          "%s; %s",
-                          refused.bank[0], unsigned{refused.byte_at[0]}, refused.bank[1],
-                          unsigned{refused.byte_at[1]}, unsigned{refused.offset}, banks, unit.text);
-  words.why = why;
-}
-
 // Why the ROM has no header the BIOS would take: the bytes where its ID should be.
 reason no_header_reason(const cartridge_refusal &refused, bool mapped) {
   const char *holds = mapped ? "segment 0 holds" : "the ROM holds";
@@ -264,36 +153,11 @@ void program_words(const format_refusal &format, const format_facts &facts, word
 
 } // namespace
 
-record_span span_of(std::uint64_t first, std::uint64_t last, bool based) {
-  record_span made;
-  const char *base = based ? ", with the base added," : "";
-  if (first == last)
-    std::snprintf(made.text, sizeof made.text, "the record's byte%s is at %04" PRIX64, base, first);
-  else
-    std::snprintf(made.text, sizeof made.text,
-                  "the record's bytes%s run from %04" PRIX64 " to %04" PRIX64, base, first, last);
-  return made;
-}
-
 worded_failure format_words(const format_refusal &format, const format_facts &facts) {
   worded_failure words;
-  const cartridge_refusal &refused = format.cartridge;
   switch (format.status) {
   case format_failure::block_marker:
     marker_words(format, facts, words);
-    break;
-  case format_failure::outside_cartridge:
-    std::snprintf(words.first, sizeof words.first,
-                  "Data at address %04" PRIX64 " lies outside the cartridge (%04X-%04X).\n",
-                  refused.address, unsigned{refused.low}, unsigned{refused.high});
-    words.why = outside_reason(facts.line, refused, facts.rom.mapper != rom_mapper::none);
-    break;
-  case format_failure::fixed_segment:
-  case format_failure::past_limit:
-    segment_words(format, facts, words);
-    break;
-  case format_failure::banks_overlap:
-    overlap_words(format, facts, words);
     break;
   case format_failure::rom_too_small:
   case format_failure::no_header:
