@@ -42,9 +42,9 @@ file_start start_of(const input_refusal &refused) {
 }
 
 // format_facts_of is what a format's refusal is worded with.
-format_facts format_facts_of(const outcome &result, const command_line &line) {
+format_facts format_facts_of(const run_end &result, const command_line &line) {
   format_facts facts;
-  facts.line = result.line;
+  facts.line = result.failure.line;
   facts.start = result.summary.start;
   facts.end = result.summary.end;
   facts.exec = result.summary.exec;
@@ -53,19 +53,26 @@ format_facts format_facts_of(const outcome &result, const command_line &line) {
 }
 
 // put_failure puts out the message of the room that failed.
-void put_failure(const outcome &result, const command_line &line, std::FILE *messages) {
-  if (result.no_memory)
+void put_failure(const run_end &result, const command_line &line, std::FILE *messages) {
+  const run_failure &failure = result.failure;
+  const room_refusal &refused = failure.refused;
+  switch (failure.room) {
+  case failed_room::memory:
     return put_message(messages, "No enough memory.\n");
-  if (result.file.status != file_failure::none)
-    return put_words(file_words(result.file), line, messages);
-  if (result.input.status != input_failure::none)
-    return put_words(input_words(result.input, result.line, start_of(result.input)), line,
+  case failed_room::file:
+    return put_words(file_words(refused.file), line, messages);
+  case failed_room::input:
+    return put_words(input_words(refused.input, failure.line, start_of(refused.input)), line,
                      messages);
-  if (result.image.status != image_failure::none)
+  case failed_room::image:
     return put_words(
-        image_words(result.image, {result.line, line.image.format, line.image.rom, &result.rom}),
+        image_words(refused.image, {failure.line, line.image.format, line.image.rom, &result.rom}),
         line, messages);
-  put_words(format_words(result.format, format_facts_of(result, line)), line, messages);
+  case failed_room::format:
+    return put_words(format_words(refused.format, format_facts_of(result, line)), line, messages);
+  case failed_room::none:
+    return;
+  }
 }
 
 } // namespace
@@ -95,9 +102,9 @@ int answer_request(const command_line &line, std::FILE *answers, std::FILE *mess
   return 1;
 }
 
-int report(const outcome &result, const command_line &line, std::FILE *answers,
+int report(const run_end &result, const command_line &line, std::FILE *answers,
            std::FILE *messages) {
-  if (has_failed(result)) {
+  if (result.failure.room != failed_room::none) {
     put_failure(result, line, messages);
     return 1;
   }

@@ -98,7 +98,7 @@ int put_segments(const rom_summary &rom, char *text, std::size_t size, int used)
 }
 
 // A ROM's range, or a MegaROM's mapper and segments. Returns the characters written.
-int put_rom_extent(const outcome &result, rom_mapper mapper, char *text, std::size_t size) {
+int put_rom_extent(const run_end &result, rom_mapper mapper, char *text, std::size_t size) {
   if (mapper == rom_mapper::none)
     return std::snprintf(text, size, ": ROM %04X-%04X", unsigned{result.summary.start},
                          unsigned{result.summary.end});
@@ -108,7 +108,7 @@ int put_rom_extent(const outcome &result, rom_mapper mapper, char *text, std::si
 }
 
 // -v's line for a ROM, after its name: its range or its segments, its size and filler.
-void rom_line(const outcome &result, const command_line &line, char *text, std::size_t size) {
+void rom_line(const run_end &result, const command_line &line, char *text, std::size_t size) {
   const int used = put_rom_extent(result, line.image.rom.mapper, text, size);
   std::snprintf(text + used, size - static_cast<std::size_t>(used),
                 ", %" PRIu64 " bytes, %u of them filler (%02X)\n", result.summary.data_bytes,
@@ -117,7 +117,7 @@ void rom_line(const outcome &result, const command_line &line, char *text, std::
 
 // The BIOS selects the cartridge's slot only in INIT's page: a 32 KiB ROM started in
 // 4000-7FFF must select it in 8000-BFFF itself.
-bool needs_page_2_note(const outcome &result, const command_line &line) {
+bool needs_page_2_note(const run_end &result, const command_line &line) {
   const unsigned init = result.rom.init;
   return line.image.rom.mapper == rom_mapper::none && result.summary.start == 0x4000 &&
          result.summary.data_bytes == 0x8000 && init >= 0x4000 && init <= 0x7FFF;
@@ -158,7 +158,7 @@ int put_segment_range(unsigned first, unsigned last, char *text, std::size_t siz
 
 // -v's line for each bank of a MegaROM: its addresses and the segments they fill, so
 // that a bank number counted in the wrong unit shows.
-int put_banks(const outcome &result, const command_line &line, std::FILE *to, std::FILE *messages) {
+int put_banks(const run_end &result, const command_line &line, std::FILE *to, std::FILE *messages) {
   const std::uint32_t segment = segment_size(line.image.rom.mapper);
   char text[128];
   for (unsigned bank = 0; bank < BANKS; ++bank) {
@@ -179,7 +179,7 @@ int put_banks(const outcome &result, const command_line &line, std::FILE *to, st
 
 // At power-on ascii8 and ascii16 show segment 0 in every window: bank 0's bytes linked
 // past its first segment are not where the start-up code would run them.
-int put_power_on_note(const outcome &result, const command_line &line, std::FILE *to,
+int put_power_on_note(const run_end &result, const command_line &line, std::FILE *to,
                       std::FILE *messages) {
   const rom_summary &rom = result.rom;
   if (rom.unshown_low == 0)
@@ -199,7 +199,7 @@ int put_power_on_note(const outcome &result, const command_line &line, std::FILE
 
 // -v's lines for a ROM: its range or segments, size and filler; then a MegaROM's banks
 // and its power-on note, or a plain ROM's page 2 note.
-int put_rom_lines(const outcome &result, const command_line &line, std::FILE *to,
+int put_rom_lines(const run_end &result, const command_line &line, std::FILE *to,
                   std::FILE *messages) {
   char text[1536];
   rom_line(result, line, text, sizeof text);
@@ -218,7 +218,7 @@ int put_rom_lines(const outcome &result, const command_line &line, std::FILE *to
 
 } // namespace
 
-int answer_summary(const outcome &result, const command_line &line, std::FILE *answers,
+int answer_summary(const run_end &result, const command_line &line, std::FILE *answers,
                    std::FILE *messages) {
   const image_summary &image = result.summary;
   // An image on standard output keeps its bytes to itself.

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "command_line.h"
-#include "outcome.h"
+#include "run_end.h"
 
 #include <cstdio>
 
 // answer_summary writes -v's lines on answers, or on messages where the image went to
 // standard output; it returns the exit status, 1 when they cannot be written out.
-int answer_summary(const outcome &result, const command_line &line, std::FILE *answers,
+int answer_summary(const run_end &result, const command_line &line, std::FILE *answers,
                    std::FILE *messages);
