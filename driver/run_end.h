@@ -29,7 +29,7 @@ union room_refusal {
 // failure belongs to, from 1; 0 when it belongs to no line.
 struct run_failure {
   failed_room room = failed_room::none;
-  room_refusal refused;
+  room_refusal refused{};
   std::size_t line = 0;
 };
 

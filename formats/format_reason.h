@@ -20,7 +20,7 @@ struct format_facts {
 };
 
 // format_words words a format's refusal: its first line and why.
-worded_failure format_words(const format_refusal &refused, const format_facts &facts);
+worded_failure format_words(const format_refusal &format, const format_facts &facts);
 
 // file_start_of tells whether a file that begins with `length` bytes at `start` begins
 // as a load image, a .cas, a WAV, a ROM or a disk does.
