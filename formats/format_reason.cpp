@@ -9,11 +9,12 @@
 
 namespace {
 
-// The block marker's bytes as a message shows them, "1F A6 ...".
+// shown_marker is the block marker's bytes as a message shows them, "1F A6 ...".
 struct shown_marker {
   char text[3 * BLOCK_MARKER_SIZE] = {};
 };
 
+// shown_block_marker shows the block marker's bytes.
 shown_marker shown_block_marker() {
   shown_marker made;
   for (std::size_t k = 0; k < BLOCK_MARKER_SIZE; ++k)
@@ -22,8 +23,8 @@ shown_marker shown_block_marker() {
   return made;
 }
 
-// Whether a line begins as a WAV file does: RIFF, its size, then WAVE, which the size's
-// bytes 0D, dropped as carriage returns, may move nearer.
+// begins_as_wav tells whether a line begins as a WAV file does: RIFF, its size, then WAVE, which
+// the size's bytes 0D, dropped as carriage returns, may move nearer.
 bool begins_as_wav(const char *start, std::size_t length) {
   if (length < 8 || std::memcmp(start, "RIFF", 4) != 0)
     return false;
@@ -33,12 +34,13 @@ bool begins_as_wav(const char *start, std::size_t length) {
   return false;
 }
 
+// marker_in_address_words tells a marker that begins in the data block's address words.
 bool marker_in_address_words(const format_refusal &refused) {
   return refused.offset < ADDRESS_WORDS_SIZE;
 }
 
-// Where a .cas would hold the block marker in its data block, which a reader takes for
-// the beginning of a block.
+// block_marker_reason says where a .cas would hold the block marker in its data block, which a
+// reader takes for the beginning of a block.
 reason block_marker_reason(const format_refusal &format, const format_facts &image) {
   if (marker_in_address_words(format))
     return where_and_why(0,
@@ -53,6 +55,7 @@ reason block_marker_reason(const format_refusal &format, const format_facts &ima
                        unsigned{format.address}, shown_block_marker().text);
 }
 
+// marker_words words a .cas whose data block would hold the block marker.
 void marker_words(const format_refusal &format, const format_facts &facts, worded_failure &words) {
   if (marker_in_address_words(format)) {
     first_line(words, "%s", "The image's addresses hold the tape's block marker.\n");
@@ -64,7 +67,8 @@ void marker_words(const format_refusal &format, const format_facts &facts, worde
   words.why = block_marker_reason(format, facts);
 }
 
-// Why the ROM has no header the BIOS would take: the bytes where its ID should be.
+// no_header_reason says why the ROM has no header the BIOS would take: the bytes where its ID
+// should be.
 reason no_header_reason(const cartridge_refusal &refused, bool mapped) {
   const char *holds = mapped ? "segment 0 holds" : "the ROM holds";
   const unsigned *id = refused.id;
@@ -80,8 +84,8 @@ reason no_header_reason(const cartridge_refusal &refused, bool mapped) {
                        holds, id[0] >> 8, id[0] & 0xFF, unsigned{refused.at[0]});
 }
 
-// Which field of the header would not start the cartridge, and its value. A header
-// without its ID is missing, not wrong: the field is one of the other three.
+// wrong_header_reason says which field of the header would not start the cartridge, and its value.
+// A header without its ID is missing, not wrong: the field is one of the other three.
 reason wrong_header_reason(const cartridge_refusal &refused, rom_mapper mapper) {
   const unsigned unshown = unshown_at_power_on(mapper);
   switch (refused.field) {
@@ -108,7 +112,7 @@ reason wrong_header_reason(const cartridge_refusal &refused, rom_mapper mapper) 
                        refused.value);
 }
 
-// A ROM the format refuses as a whole: too small for its bytes, or its header.
+// rom_words words a ROM the format refuses as a whole: too small for its bytes, or its header.
 void rom_words(const format_refusal &format, const format_facts &facts, worded_failure &words) {
   const cartridge_refusal &refused = format.cartridge;
   const bool mapped = facts.rom.mapper != rom_mapper::none;
@@ -138,8 +142,8 @@ void rom_words(const format_refusal &format, const format_facts &facts, worded_f
   words.why = why;
 }
 
-// An MSX-DOS program's byte below 0100, with the line of the record that wrote it where
-// the input could be read again.
+// program_words words an MSX-DOS program's byte below 0100, with the line of the record that wrote
+// it where the input could be read again.
 void program_words(const format_refusal &format, const format_facts &facts, worded_failure &words) {
   std::snprintf(words.first, sizeof words.first,
                 "Data at address %04X lies below 0100, where MSX-DOS loads a program.\n",

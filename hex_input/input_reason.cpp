@@ -3,7 +3,7 @@
 
 namespace {
 
-// A field as a message names it.
+// field_name is a field as a message names it.
 const char *field_name(digit_field field) {
   switch (field) {
   case digit_field::count:
@@ -20,12 +20,13 @@ const char *field_name(digit_field field) {
   return "";
 }
 
-// A character as it reads in a message: itself, quoted, when printable, else its code,
-// which fills the text.
+// shown_character is a character as a message shows it.
 struct shown_character {
   char text[sizeof "byte FF"] = {};
 };
 
+// shown is a character as it reads in a message: itself, quoted, when printable, else its code,
+// which fills the text.
 shown_character shown(char ch) {
   shown_character made;
   const auto code = static_cast<unsigned char>(ch);
@@ -36,12 +37,12 @@ shown_character shown(char ch) {
   return made;
 }
 
-// The ending of a noun after a number: none for 1.
+// plural is the ending of a noun after a number: none for 1.
 const char *plural(std::size_t number) {
   return number == 1 ? "" : "s";
 }
 
-// Why a record's count does not fit its type.
+// type_count_reason says why a record's count does not fit its type.
 reason type_count_reason(std::size_t line, const line_refusal &refused) {
   if (refused.type == 1)
     return where_and_why(line,
@@ -53,7 +54,8 @@ reason type_count_reason(std::size_t line, const line_refusal &refused) {
       refused.type == 2 || refused.type == 4 ? 2u : 4u, refused.count);
 }
 
-// The reasons for a line that name no value of it; nullptr for those that do.
+// fixed_line_reason is the reason for a line that names no value of it; nullptr for
+// those that do.
 const char *fixed_line_reason(line_fault fault) {
   switch (fault) {
   case line_fault::rest_of_long_line:
@@ -72,8 +74,8 @@ const char *fixed_line_reason(line_fault fault) {
   }
 }
 
-// Why the file's first line is no record line: where the file begins as one of the files
-// pelmo writes does, with the hint that the names may have been given the wrong way
+// first_line_reason says why the file's first line is no record line: where the file begins as one
+// of the files pelmo writes does, with the hint that the names may have been given the wrong way
 // round.
 reason first_line_reason(std::size_t line, const file_start &start) {
   if (!start.kind)
@@ -84,7 +86,7 @@ reason first_line_reason(std::size_t line, const file_start &start) {
                        start.bytes, start.kind);
 }
 
-// Why a line is no record line.
+// line_reason says why a line is no record line.
 reason line_reason(std::size_t line, const line_refusal &refused, const file_start &start) {
   if (refused.fault == line_fault::first_without_mark)
     return first_line_reason(line, start);
@@ -120,7 +122,7 @@ reason line_reason(std::size_t line, const line_refusal &refused, const file_sta
   }
 }
 
-// Why the input was refused, for the line it belongs to.
+// input_reason says why the input was refused, for the line it belongs to.
 reason input_reason(const input_refusal &refused, std::size_t line, const file_start &start) {
   switch (refused.status) {
   case input_failure::not_intel_hex:

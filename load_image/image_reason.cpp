@@ -12,6 +12,7 @@ struct record_span {
   char text[128] = {};
 };
 
+// span_of names a record's bytes from first to last.
 record_span span_of(std::uint64_t first, std::uint64_t last, bool based) {
   record_span made;
   const char *base = based ? ", with the base added," : "";
@@ -23,9 +24,9 @@ record_span span_of(std::uint64_t first, std::uint64_t last, bool based) {
   return made;
 }
 
-// Why a record's bytes lie where no cartridge is read: above its window, where SDCC
-// puts RAM data, or its start-up code when it is linked after the C file (pelmo cannot
-// tell code from data, so both are named), or below it.
+// outside_reason says why a record's bytes lie where no cartridge is read: above its window, where
+// SDCC puts RAM data, or its start-up code when it is linked after the C file (pelmo cannot tell
+// code from data, so both are named), or below it.
 reason outside_reason(std::size_t line, const cartridge_refusal &refused, bool mapped) {
   const auto first = refused.first;
   const auto last = refused.last;
@@ -48,8 +49,8 @@ reason outside_reason(std::size_t line, const cartridge_refusal &refused, bool m
                        span.text);
 }
 
-// A record the mapper cannot show where it lies: konami's fixed window, or past the
-// segments the mapper selects.
+// segment_words words a record the mapper cannot show where it lies: konami's fixed window, or past
+// the segments the mapper selects.
 void segment_words(const image_refusal &image, const image_facts &facts, worded_failure &words) {
   const cartridge_refusal &refused = image.cartridge;
   const auto segment = static_cast<unsigned>(refused.address >> 16);
@@ -78,13 +79,14 @@ void segment_words(const image_refusal &image, const image_facts &facts, worded_
   words.why = why;
 }
 
-// What a MegaROM's bank number counts, after two banks met at one offset: the mapper's
-// 8 KiB segments, where --bank-unit 16 would make it count 16 KiB banks; 16 KiB banks,
-// as --bank-unit 16 asks; or ascii16's 16 KiB segments.
+// advice is a message's advice after its reason.
 struct advice {
   char text[160] = {};
 };
 
+// bank_unit_advice says what a MegaROM's bank number counts, after two banks met at one offset: the
+// mapper's 8 KiB segments, where --bank-unit 16 would make it count 16 KiB banks; 16 KiB banks, as
+// --bank-unit 16 asks; or ascii16's 16 KiB segments.
 advice bank_unit_advice(const rom_request &request) {
   advice made;
   const char *format = "a bank's number counts %s's 8 KiB segments; --bank-unit 16 takes a "
@@ -98,9 +100,9 @@ advice bank_unit_advice(const rom_request &request) {
   return made;
 }
 
-// Two banks whose bytes meet at one offset of a MegaROM: both bytes, with their lines
-// where the input could be read again, where each bank starts in the ROM, and what the
-// bank number counts.
+// overlap_words words two banks whose bytes meet at one offset of a MegaROM: both bytes, with their
+// lines where the input could be read again, where each bank starts in the ROM, and what the bank
+// number counts.
 void overlap_words(const image_refusal &image, const image_facts &facts, worded_failure &words) {
   const cartridge_refusal &refused = image.cartridge;
   const rom_summary &rom = *facts.held;
@@ -146,8 +148,8 @@ reason written_twice_reason(std::size_t line, const placement_refusal &refused) 
                        refused.byte, unsigned{refused.address}, refused.earlier_byte);
 }
 
-// Why the data may not begin with a load image's header: for a load image, a tape or a
-// disk, pelmo writes one of its own; a ROM and an MSX-DOS program are no load image at
+// header_reason says why the data may not begin with a load image's header: for a load image, a
+// tape or a disk, pelmo writes one of its own; a ROM and an MSX-DOS program are no load image at
 // all. The header lies in the first bytes, which no one line holds in every mode.
 reason header_reason(const header_refusal &header, image_format format) {
   if (format == image_format::com)
@@ -177,8 +179,8 @@ reason header_reason(const header_refusal &header, image_format format) {
                        unsigned{header.exec});
 }
 
-// Why a record's bytes would lie above FFFF: its own, or, in the default mode, those
-// before it, which already reach FFFF, so that it would follow them there.
+// beyond_ffff_reason says why a record's bytes would lie above FFFF: its own, or, in the default
+// mode, those before it, which already reach FFFF, so that it would follow them there.
 reason beyond_ffff_reason(const placement_refusal &refused, std::size_t line, image_format format) {
   if (refused.image_full)
     return where_and_why(line,
@@ -195,8 +197,8 @@ reason beyond_ffff_reason(const placement_refusal &refused, std::size_t line, im
                                                      : "a load image ends");
 }
 
-// Why the records make no image, for the line of the record refused, in the format
-// asked.
+// image_reason says why the records make no image, for the line of the record refused, in the
+// format asked.
 reason image_reason(const image_refusal &refused, std::size_t line, image_format format) {
   switch (refused.status) {
   case image_failure::gap:
@@ -221,7 +223,7 @@ reason image_reason(const image_refusal &refused, std::size_t line, image_format
   return where_and_why(line, "%s", "no record up to this line, where the data end, writes a byte");
 }
 
-// The first line of an image's refusal.
+// first_image_line is the first line of an image's refusal.
 void first_image_line(const image_refusal &refused, worded_failure &words) {
   switch (refused.status) {
   case image_failure::no_data:
