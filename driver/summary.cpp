@@ -1,7 +1,6 @@
 // The -v answer: what the image holds, in the words of its format.
 #include "summary.h"
 
-#include "byte_map.h"
 #include "com_file.h"
 #include "disk_file.h"
 #include "load_image_file.h"
@@ -73,8 +72,8 @@ bool holds_segment(const rom_summary &rom, unsigned segment) {
 
 std::size_t segments_written(const rom_summary &rom) {
   std::size_t count = 0;
-  for (const std::uint64_t word : rom.segments)
-    count += count_bits(word);
+  for (unsigned segment = 0; segment <= LAST_SEGMENT; ++segment)
+    count += holds_segment(rom, segment) ? 1 : 0;
   return count;
 }
 
