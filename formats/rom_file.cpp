@@ -81,8 +81,8 @@ unsigned word_at(const unsigned char *bytes) {
 
 // A MegaROM from offset 0: --rom-size's size, or the smallest power of two, at least
 // 64 KiB, that holds its highest offset.
-bool lay_out_megarom(const rom_request &request, std::uint32_t highest, rom_layout &layout,
-                     format_refusal &refused) {
+bool lay_out_megarom(const rom_request &request, std::uint32_t highest, std::uint32_t highest_at,
+                     rom_layout &layout, format_refusal &refused) {
   std::uint32_t size = SMALLEST_MEGAROM;
   while (size <= highest)
     size *= 2;
@@ -92,6 +92,7 @@ bool lay_out_megarom(const rom_request &request, std::uint32_t highest, rom_layo
   refused.status = format_failure::rom_too_small;
   refused.cartridge.size = request.size;
   refused.cartridge.offset = highest;
+  refused.cartridge.address = highest_at;
   return false;
 }
 
@@ -186,9 +187,9 @@ rom_fault hold_rom_bytes(const rom_request &request, std::uint64_t first, unsign
 }
 
 bool lay_out_rom(const rom_request &request, std::uint32_t lowest, std::uint32_t highest,
-                 rom_layout &layout, format_refusal &refused) {
+                 std::uint32_t highest_at, rom_layout &layout, format_refusal &refused) {
   if (request.mapper != rom_mapper::none)
-    return lay_out_megarom(request, highest, layout, refused);
+    return lay_out_megarom(request, highest, highest_at, layout, refused);
   if (request.size == 48 || request.size == 64) {
     layout = {0, request.size * KIB, 0, static_cast<std::uint16_t>(request.size * KIB - 1)};
     return true;

@@ -89,9 +89,11 @@ struct rom_layout {
   std::uint16_t end = 0;
 };
 
-// False, with the refusal filled in, when the size asked is too small for the bytes.
+// lay_out_rom lays the ROM out from its lowest to its highest CPU address, or a
+// MegaROM up to its highest offset, whose byte's address highest_at is. False, with the
+// refusal filled in, when the size asked is too small for the bytes.
 bool lay_out_rom(const rom_request &request, std::uint32_t lowest, std::uint32_t highest,
-                 rom_layout &layout, format_refusal &refused);
+                 std::uint32_t highest_at, rom_layout &layout, format_refusal &refused);
 
 // The 16 bytes at the ROM's first 4000h or 8000h: AB, then four little-endian words.
 struct cartridge_header {

@@ -225,10 +225,8 @@ bool finish_megarom(rom_run &run, outcome &result, std::uint32_t &read_to) {
     if (summary.banks[bank].used && !lay_out_bank(rom, summary, bank, result.image))
       return false;
   rom_layout layout;
-  if (!lay_out_rom(run.request, 0, highest, layout, result.format)) {
-    result.format.cartridge.address = highest_at;
+  if (!lay_out_rom(run.request, 0, highest, highest_at, layout, result.format))
     return false;
-  }
   summary.filler = fill_holes(rom.rom, 0, layout.size, run.request.fill);
   note_segments(rom.rom, run.request, layout.size, summary);
   note_unshown(rom, run.request, summary);
@@ -241,7 +239,7 @@ bool finish_megarom(rom_run &run, outcome &result, std::uint32_t &read_to) {
 bool finish_plain_rom(rom_run &run, outcome &result, std::uint32_t &read_to) {
   rom_memory &rom = run.memory;
   rom_layout layout;
-  if (!lay_out_rom(run.request, rom.lowest, rom.highest, layout, result.format))
+  if (!lay_out_rom(run.request, rom.lowest, rom.highest, rom.highest, layout, result.format))
     return false;
   result.rom.filler = fill_holes(rom, layout.from, layout.size, run.request.fill);
   run.image = {rom.memory + layout.from, layout.size, layout.start, layout.end, 0};
