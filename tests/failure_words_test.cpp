@@ -117,7 +117,7 @@ std::string block_marker() {
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, FileStartOf,
-    testing::Values(start_case{"load_image", "\xFE\x00\xC0", "FE", "a load image"},
+    testing::Values(start_case{"load_image", std::string("\xFE\x00\xC0", 3), "FE", "a load image"},
                     start_case{"cas", block_marker() + "\xD0",
                                "the block marker 1F A6 DE BA CC 13 7D 74", "a .cas file"},
                     start_case{"cas_cut_short", block_marker().substr(0, BLOCK_MARKER_SIZE - 1),
@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                     start_case{"rom", "AB\x10\x40", "AB", "a cartridge ROM"},
                     start_case{"a_alone", "A", nullptr, nullptr},
                     start_case{"boot_sector_eb", "\xEB\xFE\x90", "EB", "a disk's boot sector"},
-                    start_case{"boot_sector_e9", "\xE9\x00\x00", "E9", "a disk's boot sector"},
+                    start_case{"boot_sector_e9", std::string("\xE9\x00\x00", 3), "E9",
+                               "a disk's boot sector"},
                     start_case{"text", "hello", nullptr, nullptr}),
     [](const testing::TestParamInfo<start_case> &info) { return std::string(info.param.name); });
 
