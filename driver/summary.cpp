@@ -17,8 +17,8 @@ const char *plural(std::size_t number) {
   return number == 1 ? "" : "s";
 }
 
-// What --verbose says beyond the addresses: the filler under --place, and a tape's name,
-// with a WAV's speed and playing time. Returns the characters written.
+// put_details writes what --verbose says beyond the addresses: the filler under --place, and a
+// tape's name, with a WAV's speed and playing time. Returns the characters written.
 int put_details(char *text, std::size_t size, const image_summary &image,
                 const command_line &line) {
   int used = 0;
@@ -37,8 +37,8 @@ int put_details(char *text, std::size_t size, const image_summary &image,
   return used;
 }
 
-// A disk's files and their sizes, after the image's addresses. Returns the characters
-// written.
+// put_disk_files writes a disk's files and their sizes, after the image's addresses. Returns the
+// characters written.
 int put_disk_files(char *text, std::size_t size, const image_summary &image,
                    const disk_request &disk) {
   finished_image placed;
@@ -54,7 +54,7 @@ int put_disk_files(char *text, std::size_t size, const image_summary &image,
                        disk.name, image.data_bytes + HEADER_SIZE);
 }
 
-// -v's line for an MSX-DOS program: from 0100 to its end, and the filler of the holes,
+// com_line is -v's line for an MSX-DOS program: from 0100 to its end, and the filler of the holes,
 // which counts the bytes from 0100 up to the lowest written.
 void com_line(const image_summary &image, char *text, std::size_t size) {
   const std::uint64_t bytes = std::uint64_t{image.end} - PROGRAM_START + 1;
@@ -66,10 +66,12 @@ void com_line(const image_summary &image, char *text, std::size_t size) {
                 plural(filler));
 }
 
+// holds_segment tells whether a record wrote to the segment.
 bool holds_segment(const rom_summary &rom, unsigned segment) {
   return (rom.segments[segment / 64] >> (segment % 64) & 1) != 0;
 }
 
+// segments_written counts the segments records wrote to.
 std::size_t segments_written(const rom_summary &rom) {
   std::size_t count = 0;
   for (unsigned segment = 0; segment <= LAST_SEGMENT; ++segment)
@@ -77,7 +79,8 @@ std::size_t segments_written(const rom_summary &rom) {
   return count;
 }
 
-// The segments a record wrote to, as ranges ("segments 0-3, 5"), from text[used] on.
+// put_segments writes the segments a record wrote to, as ranges ("segments 0-3, 5"), from
+// text[used] on.
 int put_segments(const rom_summary &rom, char *text, std::size_t size, int used) {
   bool shown = false;
   for (unsigned segment = 0; segment <= LAST_SEGMENT; ++segment) {
@@ -96,7 +99,8 @@ int put_segments(const rom_summary &rom, char *text, std::size_t size, int used)
   return used;
 }
 
-// A ROM's range, or a MegaROM's mapper and segments. Returns the characters written.
+// put_rom_extent writes a ROM's range, or a MegaROM's mapper and segments. Returns the characters
+// written.
 int put_rom_extent(const run_end &result, rom_mapper mapper, char *text, std::size_t size) {
   if (mapper == rom_mapper::none)
     return std::snprintf(text, size, ": ROM %04X-%04X", unsigned{result.summary.start},
@@ -106,7 +110,7 @@ int put_rom_extent(const run_end &result, rom_mapper mapper, char *text, std::si
   return put_segments(result.rom, text, size, used);
 }
 
-// -v's line for a ROM, after its name: its range or its segments, its size and filler.
+// rom_line is -v's line for a ROM, after its name: its range or its segments, its size and filler.
 void rom_line(const run_end &result, const command_line &line, char *text, std::size_t size) {
   const int used = put_rom_extent(result, line.image.rom.mapper, text, size);
   std::snprintf(text + used, size - static_cast<std::size_t>(used),
@@ -114,16 +118,16 @@ void rom_line(const run_end &result, const command_line &line, char *text, std::
                 unsigned{result.rom.filler}, unsigned{line.image.rom.fill});
 }
 
-// The BIOS selects the cartridge's slot only in INIT's page: a 32 KiB ROM started in
-// 4000-7FFF must select it in 8000-BFFF itself.
+// needs_page_2_note tells a 32 KiB ROM started in 4000-7FFF, which must select its
+// slot in 8000-BFFF itself: the BIOS selects it only in INIT's page.
 bool needs_page_2_note(const run_end &result, const command_line &line) {
   const unsigned init = result.rom.init;
   return line.image.rom.mapper == rom_mapper::none && result.summary.start == 0x4000 &&
          result.summary.data_bytes == 0x8000 && init >= 0x4000 && init <= 0x7FFF;
 }
 
-// What -v notes of a disk's image: that it overwrites the BASIC program that loaded it,
-// and that it reaches into the room of the disk's work area. MSX2 Technical Handbook,
+// put_disk_notes writes what -v notes of a disk's image: that it overwrites the BASIC program that
+// loaded it, and that it reaches into the room of the disk's work area. MSX2 Technical Handbook,
 // chapter 2: a program on a machine with disk drives lies within 8000-DE3F, as the disk
 // work area lies below F380.
 int put_disk_notes(const image_summary &image, const char *name, std::FILE *to,
@@ -146,7 +150,8 @@ int put_disk_notes(const image_summary &image, const char *name, std::FILE *to,
   return answer(to, messages, "", name, text);
 }
 
-// The segments from first to last, as "segment 4" or "segments 4-5", from text[used] on.
+// put_segment_range writes the segments from first to last, as "segment 4" or "segments 4-5", from
+// text[used] on.
 int put_segment_range(unsigned first, unsigned last, char *text, std::size_t size, int used) {
   if (first == last)
     return used +
@@ -155,8 +160,8 @@ int put_segment_range(unsigned first, unsigned last, char *text, std::size_t siz
                               first, last);
 }
 
-// -v's line for each bank of a MegaROM: its addresses and the segments they fill, so
-// that a bank number counted in the wrong unit shows.
+// put_banks writes -v's line for each bank of a MegaROM: its addresses and the segments they fill,
+// so that a bank number counted in the wrong unit shows.
 int put_banks(const run_end &result, const command_line &line, std::FILE *to, std::FILE *messages) {
   const std::uint32_t segment = segment_size(line.image.rom.mapper);
   char text[128];
@@ -176,8 +181,9 @@ int put_banks(const run_end &result, const command_line &line, std::FILE *to, st
   return 0;
 }
 
-// At power-on ascii8 and ascii16 show segment 0 in every window: bank 0's bytes linked
-// past its first segment are not where the start-up code would run them.
+// put_power_on_note notes bank 0's bytes linked past its first segment: at power-on
+// ascii8 and ascii16 show segment 0 in every window, so the start-up code would not
+// run them where they were linked.
 int put_power_on_note(const run_end &result, const command_line &line, std::FILE *to,
                       std::FILE *messages) {
   const rom_summary &rom = result.rom;
@@ -196,8 +202,8 @@ int put_power_on_note(const run_end &result, const command_line &line, std::FILE
   return answer(to, messages, "", line.output_name, text);
 }
 
-// -v's lines for a ROM: its range or segments, size and filler; then a MegaROM's banks
-// and its power-on note, or a plain ROM's page 2 note.
+// put_rom_lines writes -v's lines for a ROM: its range or segments, size and filler; then a
+// MegaROM's banks and its power-on note, or a plain ROM's page 2 note.
 int put_rom_lines(const run_end &result, const command_line &line, std::FILE *to,
                   std::FILE *messages) {
   char text[1536];
