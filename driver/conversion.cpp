@@ -28,16 +28,14 @@ placed_memory placed_bytes;
 // The default mode's image, the data from its start address on.
 unsigned char collected_memory[COLLECTED_DATA_LIMIT];
 
-outcome failed(file_failure status, int error = 0) {
-  outcome result;
-  result.file = {status, error};
-  return result;
+run_end failed(file_failure status, int error = 0) {
+  return {file_failed({status, error}), {}, {}};
 }
 
-outcome out_of_memory() {
-  outcome result;
-  result.no_memory = true;
-  return result;
+run_end out_of_memory() {
+  run_end end;
+  end.failure.room = failed_room::memory;
+  return end;
 }
 
 // One walk over the input in the mode given, with the checksum test unless --no-check
@@ -59,82 +57,113 @@ output_request output_of(const command_line &line) {
 // output may then take), then the output opened, the image laid out into it by the
 // format's writer, and closed. A refusal comes before the output is opened, so that it
 // leaves no file, and the output is never opened for an input that is refused.
-void write_whole_image(const command_line &line, const finished_image &image, outcome &result) {
-  if (!check_image(line.image, image, result.format))
-    return;
+// Returns the run's failure, none when the image is written.
+run_failure write_whole_image(const command_line &line, const finished_image &image,
+                              image_summary &summary) {
+  run_failure failure;
+  format_refusal refused_format;
+  if (!check_image(line.image, image, refused_format)) {
+    failure.room = failed_room::format;
+    failure.refused.format = refused_format;
+    return failure;
+  }
   close_input(input_stream);
-  if (!open_output_file(output_stream, output_of(line), result.file))
-    return;
-  result.summary.on_standard_output = on_standard_output(output_stream, line.output_name);
+  file_refusal refused;
+  if (!open_output_file(output_stream, output_of(line), refused))
+    return file_failed(refused);
+  summary.on_standard_output = on_standard_output(output_stream, line.output_name);
   if (!write_image(output_stream, line.image, image)) {
     discard_output(output_stream);
-    write_failed(result.file, output_stream);
-  } else if (!close_output(output_stream)) {
-    write_failed(result.file, output_stream);
+    write_failed(refused, output_stream);
+    return file_failed(refused);
   }
+  if (!close_output(output_stream)) {
+    write_failed(refused, output_stream);
+    return file_failed(refused);
+  }
+  return failure;
+}
+
+// finish_run is the end of a run whose input the walk and the builder took or refused:
+// the image written, or the builder's failure.
+template <typename Mode>
+run_end finish_run(const command_line &line, char *line_buffer, Mode &run) {
+  outcome built;
+  run_end end;
+  if (walk_input(line, line_buffer, run, built))
+    end.failure = write_whole_image(line, run.image, built.summary);
+  else
+    end.failure = failure_of(built);
+  end.summary = built.summary;
+  end.rom = built.rom;
+  return end;
+}
+
+// find_earlier_line finds the line that first wrote a byte written twice.
+void find_earlier_line(char *line_buffer, run_failure &failure) {
+  if (failure.room != failed_room::image ||
+      failure.refused.image.status != image_failure::written_twice)
+    return;
+  placement_refusal &refused = failure.refused.image.placement;
+  refused.earlier_line =
+      find_first_writer(input_stream, line_buffer, refused.address, failure.line);
 }
 
 // --place, and an MSX-DOS program: the output is opened only once the image is whole. A
 // program's byte below 0100 is refused with the line of the record that wrote it.
-outcome convert_placed(const command_line &line, char *line_buffer) {
-  outcome result;
+run_end convert_placed(const command_line &line, char *line_buffer) {
   clear_placed_memory(placed_bytes);
   placed_run run{{}, placed_bytes, line.exec_given, line.exec_address, {}, !line.no_check};
-  if (walk_input(line, line_buffer, run, result))
-    write_whole_image(line, run.image, result);
-  if (result.image.status == image_failure::written_twice)
-    result.image.placement.earlier_line =
-        find_first_writer(input_stream, line_buffer, result.image.placement.address, result.line);
-  if (result.format.status == format_failure::below_program_area)
-    result.line = find_first_writer(input_stream, line_buffer, result.format.address);
-  return result;
+  run_end end = finish_run(line, line_buffer, run);
+  run_failure &failure = end.failure;
+  find_earlier_line(line_buffer, failure);
+  if (failure.room == failed_room::format &&
+      failure.refused.format.status == format_failure::below_program_area)
+    failure.line = find_first_writer(input_stream, line_buffer, failure.refused.format.address);
+  return end;
 }
 
 // The default mode, for a load image or a tape: each record follows on from the one
 // before it, and their bytes are collected in memory until the input has been read.
-outcome convert_collected(const command_line &line, char *line_buffer) {
-  outcome result;
+run_end convert_collected(const command_line &line, char *line_buffer) {
   collected_run run{{}, collected_memory, {line.exec_given, line.exec_address}, 0,
                     {}, !line.no_check};
-  if (walk_input(line, line_buffer, run, result))
-    write_whole_image(line, run.image, result);
-  return result;
+  return finish_run(line, line_buffer, run);
 }
 
 // The lines a ROM's refusal names that the run did not know: the first writer of a byte
 // written twice, and those of a MegaROM's bytes refused once the input was read, which
 // are then the lines the failure belongs to (the later of two).
-void find_rom_lines(char *line_buffer, outcome &result) {
-  if (result.image.status == image_failure::written_twice)
-    result.image.placement.earlier_line =
-        find_first_writer(input_stream, line_buffer, result.image.placement.address, result.line);
-  cartridge_refusal &refused = result.format.cartridge;
-  if (result.format.status == format_failure::past_limit && refused.laid_out)
-    result.line =
+void find_rom_lines(char *line_buffer, run_failure &failure) {
+  find_earlier_line(line_buffer, failure);
+  if (failure.room != failed_room::image)
+    return;
+  const image_failure status = failure.refused.image.status;
+  cartridge_refusal &refused = failure.refused.image.cartridge;
+  if (status == image_failure::past_limit && refused.laid_out)
+    failure.line =
         find_first_writer(input_stream, line_buffer, static_cast<std::uint32_t>(refused.address));
-  if (result.format.status != format_failure::banks_overlap)
+  if (status != image_failure::banks_overlap)
     return;
   for (int k = 0; k < 2; ++k)
     refused.line[k] = find_first_writer(input_stream, line_buffer, refused.byte_at[k]);
-  result.line = refused.line[0] > refused.line[1] ? refused.line[0] : refused.line[1];
+  failure.line = refused.line[0] > refused.line[1] ? refused.line[0] : refused.line[1];
 }
 
 // A cartridge's ROM: placed as under --place, in a memory of its own, taken for the run.
-outcome convert_rom(const command_line &line, char *line_buffer) {
-  outcome result;
+run_end convert_rom(const command_line &line, char *line_buffer) {
   auto *memory = static_cast<rom_memory *>(std::calloc(1, sizeof(rom_memory)));
   const scope_guard freeing{[memory] { std::free(memory); }};
   if (!memory)
     return out_of_memory();
   const rom_request &request = line.image.rom;
   rom_run run{{}, *memory, request, {}, !line.no_check};
-  if (walk_input(line, line_buffer, run, result))
-    write_whole_image(line, run.image, result);
-  find_rom_lines(line_buffer, result);
-  return result;
+  run_end end = finish_run(line, line_buffer, run);
+  find_rom_lines(line_buffer, end.failure);
+  return end;
 }
 
-outcome convert_mode(const command_line &line, char *line_buffer) {
+run_end convert_mode(const command_line &line, char *line_buffer) {
   if (line.image.format == image_format::rom)
     return convert_rom(line, line_buffer);
   if (line.place || line.image.format == image_format::com)
@@ -152,7 +181,7 @@ fat_stamp disk_stamp(const command_line &line) {
   return fat_stamp_of(seconds);
 }
 
-outcome convert_files(command_line &line) {
+run_end convert_files(command_line &line) {
   if (!open_input(input_stream, line.input_name))
     return failed(file_failure::input_open, errno);
   // Closed on every way out of the run, and by write_whole_image before it opens the

@@ -45,3 +45,13 @@ void put_message(std::FILE *messages, const char *before, const char *name, cons
 }
 
 #endif
+
+int answer(std::FILE *answers, std::FILE *messages, const char *text, const char *variable,
+           const char *rest) {
+  put_message(answers, text, variable, rest);
+  if (std::ferror(answers) || std::fflush(answers) != 0) {
+    put_message(messages, "File write error.\n");
+    return 1;
+  }
+  return 0;
+}

@@ -10,3 +10,8 @@
 // anywhere else it goes out as its bytes.
 void put_message(std::FILE *messages, const char *before, const char *name = "",
                  const char *after = "");
+
+// answer writes an answer on answers, as put_message does, and returns 0; an answer
+// that cannot be written out is a failure, said on messages, and returns 1.
+int answer(std::FILE *answers, std::FILE *messages, const char *text, const char *variable = "",
+           const char *rest = "");

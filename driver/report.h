@@ -3,7 +3,7 @@
 #pragma once
 
 #include "command_line.h"
-#include "outcome.h"
+#include "run_end.h"
 
 #include <cstdio>
 
@@ -13,5 +13,5 @@ int answer_request(const command_line &line, std::FILE *answers, std::FILE *mess
 // The end of a conversion: nothing, or with --verbose one line on answers, after a
 // success (status 0); after a failure its message and a second line on where and why
 // (status 1).
-int report(const outcome &result, const command_line &line, std::FILE *answers,
+int report(const run_end &result, const command_line &line, std::FILE *answers,
            std::FILE *messages);

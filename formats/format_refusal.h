@@ -1,8 +1,8 @@
 // What a format cannot hold: a .cas whose data block holds the block marker, which a
-// reader would take for the beginning of a block; a cartridge's refusals, a byte where
-// no ROM is read or past what the mapper selects, two banks at one offset, a ROM too
-// small for its bytes, a header missing or wrong; and an MSX-DOS program's byte below
-// 0100h.
+// reader would take for the beginning of a block; a ROM too small for its bytes, a
+// cartridge header missing or wrong; and an MSX-DOS program's byte below 0100h. The
+// ROM's bytes that its mapping cannot place are the image's refusals (image_refusal.h),
+// told with the cartridge_refusal declared here.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +11,6 @@
 enum class format_failure {
   none,
   block_marker,
-  outside_cartridge, // a byte outside the CPU addresses a cartridge is read at
-  fixed_segment,     // konami: a segment other than 0 at 4000-5FFF, which shows segment 0
-  past_limit,        // a MegaROM's byte past the segments its mapper selects
-  banks_overlap,     // bytes of two banks at one offset of a MegaROM
   rom_too_small,     // --rom-size: the bytes reach past the ROM
   no_header,         // no AB at 4000 or 8000
   wrong_header,      // a header that would not start the cartridge
@@ -25,6 +21,7 @@ enum class format_failure {
 // the ROM, INIT where power-on shows segment 0, TEXT.
 enum class header_field { id, words, init, init_unshown, text };
 
+// cartridge_refusal is a ROM's refusal, the image's or the format's.
 // outside_cartridge, fixed_segment, past_limit: the first byte refused, the record's
 // first and last address with the base added, and whether a base was added at all; for
 // outside_cartridge the window; for past_limit the byte's offset, and laid_out when it

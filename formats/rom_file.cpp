@@ -41,6 +41,25 @@ bool refuse_header(format_refusal &refused, std::uint16_t at, header_field field
   return false;
 }
 
+constexpr std::uint32_t SMALLEST_MEGAROM = 64 * KIB;
+
+// A MegaROM from offset 0: --rom-size's size, or the smallest power of two, at least
+// 64 KiB, that holds its highest offset.
+bool lay_out_megarom(const rom_request &request, std::uint32_t highest, std::uint32_t highest_at,
+                     rom_layout &layout, format_refusal &refused) {
+  std::uint32_t size = SMALLEST_MEGAROM;
+  while (size <= highest)
+    size *= 2;
+  layout = {0, request.size ? request.size * KIB : size, CARTRIDGE_START, CARTRIDGE_END};
+  if (layout.size > highest)
+    return true;
+  refused.status = format_failure::rom_too_small;
+  refused.cartridge.size = request.size;
+  refused.cartridge.offset = highest;
+  refused.cartridge.address = highest_at;
+  return false;
+}
+
 } // namespace
 
 const char *mapper_name(rom_mapper mapper) {
@@ -122,4 +141,31 @@ bool holds_rom(const file_head &head) {
 
 bool write_rom(output_file &output, const finished_image &image) {
   return write_bytes(output, image.data, image.size);
+}
+
+bool lay_out_rom(const rom_request &request, std::uint32_t lowest, std::uint32_t highest,
+                 std::uint32_t highest_at, rom_layout &layout, format_refusal &refused) {
+  if (request.mapper != rom_mapper::none)
+    return lay_out_megarom(request, highest, highest_at, layout, refused);
+  if (request.size == 48 || request.size == 64) {
+    layout = {0, request.size * KIB, 0, static_cast<std::uint16_t>(request.size * KIB - 1)};
+    return true;
+  }
+  const std::uint32_t size = request.size * KIB;
+  const std::uint16_t start =
+      lowest >= PAGE_2 && PAGE_2 + size <= CARTRIDGE_END + 1u ? PAGE_2 : CARTRIDGE_START;
+  std::uint32_t fitting = 8 * KIB;
+  while (start + fitting <= highest)
+    fitting *= 2;
+  layout = {start, request.size ? size : fitting, start,
+            static_cast<std::uint16_t>(start + (request.size ? size : fitting) - 1)};
+  if (start + layout.size > highest)
+    return true;
+  refused.status = format_failure::rom_too_small;
+  refused.cartridge.size = request.size;
+  refused.cartridge.low = layout.start;
+  refused.cartridge.high = layout.end;
+  refused.cartridge.first = lowest;
+  refused.cartridge.last = highest;
+  return false;
 }

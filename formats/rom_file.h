@@ -31,6 +31,21 @@ constexpr std::uint16_t PAGE_2 = 0x8000;
 // konami-scc.
 const char *mapper_name(rom_mapper mapper);
 
+// rom_layout is the ROM that holds the bytes placed from lowest to highest: a plain
+// ROM's first CPU address and its size, or a MegaROM's size from offset 0, its highest
+// byte's offset.
+struct rom_layout {
+  std::uint32_t from = 0; // where its first byte lies in the memory
+  std::uint32_t size = 0;
+  std::uint16_t start = 0; // the CPU addresses it is read at, for its header
+  std::uint16_t end = 0;
+};
+
+// lay_out_rom finds the ROM's layout; false, with the refusal filled in, when the size
+// asked is too small for the bytes.
+bool lay_out_rom(const rom_request &request, std::uint32_t lowest, std::uint32_t highest,
+                 std::uint32_t highest_at, rom_layout &layout, format_refusal &refused);
+
 // cartridge_header is the 16 bytes at the ROM's first 4000h or 8000h: AB, then four
 // little-endian words.
 struct cartridge_header {

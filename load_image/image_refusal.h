@@ -3,16 +3,26 @@
 // begin with a load image's own header.
 #pragma once
 
+#include "format_refusal.h"
+
 #include <cstddef>
 #include <cstdint>
 
 enum class image_failure {
   none,
-  gap,           // default mode: a record elsewhere than where the bytes before it end
-  beyond_ffff,   // a byte above FFFF (a ROM under --mapper has none)
-  written_twice, // --place, a ROM: a byte over an earlier one of another value
-  no_data,       // no record wrote a byte
-  header_in_data // the data begin with a load image's header (see header_in_data.h)
+  gap,            // default mode: a record elsewhere than where the bytes before it end
+  beyond_ffff,    // a byte above FFFF (a ROM under --mapper has none)
+  written_twice,  // --place, a ROM: a byte over an earlier one of another value
+  no_data,        // no record wrote a byte
+  header_in_data, // the data begin with a load image's header (see header_in_data.h)
+  // A ROM's byte that the mapping cannot place: outside the CPU addresses a cartridge is
+  // read at; konami's segment other than 0 at 4000-5FFF, which shows segment 0; a
+  // MegaROM's byte past the segments its mapper selects; bytes of two banks at one
+  // offset of a MegaROM. Their details are in `cartridge`.
+  outside_cartridge,
+  fixed_segment,
+  past_limit,
+  banks_overlap
 };
 
 // gap: the record's address and where the bytes before it end.
@@ -54,4 +64,5 @@ struct image_refusal {
   gap_refusal gap;             // gap
   placement_refusal placement; // beyond_ffff, written_twice
   header_refusal header;       // header_in_data
+  cartridge_refusal cartridge; // outside_cartridge, fixed_segment, past_limit, banks_overlap
 };

@@ -7,7 +7,6 @@ namespace {
 constexpr std::uint32_t KIB = 1024;
 // FIXED_WINDOW_END ends konami's 4000-5FFF, which always shows segment 0.
 constexpr std::uint16_t FIXED_WINDOW_END = 0x5FFF;
-constexpr std::uint32_t SMALLEST_MEGAROM = 64 * KIB;
 
 rom_fault refuse(rom_fault fault, std::uint64_t address, cartridge_refusal &refused) {
   refused.address = address;
@@ -51,22 +50,6 @@ rom_fault hold_bank_bytes(const rom_request &request, std::uint64_t first, unsig
     return refuse(rom_fault::fixed_segment, first, refused);
   held_at = static_cast<std::uint32_t>(bank) * BANK_BYTES + (cpu - CARTRIDGE_START);
   return rom_fault::none;
-}
-
-// A MegaROM from offset 0: --rom-size's size, or the smallest power of two, at least
-// 64 KiB, that holds its highest offset.
-bool lay_out_megarom(const rom_request &request, std::uint32_t highest, rom_layout &layout,
-                     format_refusal &refused) {
-  std::uint32_t size = SMALLEST_MEGAROM;
-  while (size <= highest)
-    size *= 2;
-  layout = {0, request.size ? request.size * KIB : size, CARTRIDGE_START, CARTRIDGE_END};
-  if (layout.size > highest)
-    return true;
-  refused.status = format_failure::rom_too_small;
-  refused.cartridge.size = request.size;
-  refused.cartridge.offset = highest;
-  return false;
 }
 
 } // namespace
@@ -122,31 +105,4 @@ rom_fault hold_rom_bytes(const rom_request &request, std::uint64_t first, unsign
   if (request.mapper == rom_mapper::none)
     return hold_plain_bytes(request, first, count, held_at, refused);
   return hold_bank_bytes(request, first, count, held_at, refused);
-}
-
-bool lay_out_rom(const rom_request &request, std::uint32_t lowest, std::uint32_t highest,
-                 rom_layout &layout, format_refusal &refused) {
-  if (request.mapper != rom_mapper::none)
-    return lay_out_megarom(request, highest, layout, refused);
-  if (request.size == 48 || request.size == 64) {
-    layout = {0, request.size * KIB, 0, static_cast<std::uint16_t>(request.size * KIB - 1)};
-    return true;
-  }
-  const std::uint32_t size = request.size * KIB;
-  const std::uint16_t start =
-      lowest >= PAGE_2 && PAGE_2 + size <= CARTRIDGE_END + 1u ? PAGE_2 : CARTRIDGE_START;
-  std::uint32_t fitting = 8 * KIB;
-  while (start + fitting <= highest)
-    fitting *= 2;
-  layout = {start, request.size ? size : fitting, start,
-            static_cast<std::uint16_t>(start + (request.size ? size : fitting) - 1)};
-  if (start + layout.size > highest)
-    return true;
-  refused.status = format_failure::rom_too_small;
-  refused.cartridge.size = request.size;
-  refused.cartridge.low = layout.start;
-  refused.cartridge.high = layout.end;
-  refused.cartridge.first = lowest;
-  refused.cartridge.last = highest;
-  return false;
 }

@@ -69,21 +69,6 @@ enum class rom_fault { none, beyond_ffff, outside, fixed_segment, past_limit };
 rom_fault hold_rom_bytes(const rom_request &request, std::uint64_t first, unsigned count,
                          std::uint32_t &held_at, cartridge_refusal &refused);
 
-// rom_layout is the ROM that holds the bytes placed from lowest to highest: a plain
-// ROM's first CPU address and its size, or a MegaROM's size from offset 0, its highest
-// byte's offset.
-struct rom_layout {
-  std::uint32_t from = 0; // where its first byte lies in the memory
-  std::uint32_t size = 0;
-  std::uint16_t start = 0; // the CPU addresses it is read at, for its header
-  std::uint16_t end = 0;
-};
-
-// lay_out_rom finds the ROM's layout; false, with the refusal filled in, when the size
-// asked is too small for the bytes.
-bool lay_out_rom(const rom_request &request, std::uint32_t lowest, std::uint32_t highest,
-                 rom_layout &layout, format_refusal &refused);
-
 // bank_place is a MegaROM's bank as the ROM holds it: whether it holds a byte, its
 // lowest and highest CPU address, and where its bytes go.
 struct bank_place {

@@ -26,10 +26,10 @@ bool refuse_bytes(rom_fault fault, const cartridge_refusal &refused, record_fiel
     result.image.placement.based = refused.based;
     return false;
   }
-  result.format.status = fault == rom_fault::outside         ? format_failure::outside_cartridge
-                         : fault == rom_fault::fixed_segment ? format_failure::fixed_segment
-                                                             : format_failure::past_limit;
-  result.format.cartridge = refused;
+  result.image.status = fault == rom_fault::outside         ? image_failure::outside_cartridge
+                        : fault == rom_fault::fixed_segment ? image_failure::fixed_segment
+                                                            : image_failure::past_limit;
+  result.image.cartridge = refused;
   return false;
 }
 
@@ -107,10 +107,10 @@ bool find_bank(const rom_memory &rom, unsigned bank, bank_place &place) {
 
 // The byte of a bank that lies past the mapper's limit, once the bank's origin is known.
 bool refuse_past_limit(const rom_memory &rom, unsigned bank, const bank_place &place,
-                       std::uint32_t limit, format_refusal &refused) {
+                       std::uint32_t limit, image_refusal &refused) {
   const unsigned from = place.origin.base + (limit - place.origin.offset);
   const std::uint16_t address = first_held_from(rom, bank, from);
-  refused.status = format_failure::past_limit;
+  refused.status = image_failure::past_limit;
   refused.cartridge.address = std::uint64_t{bank} << 16 | address;
   refused.cartridge.offset = offset_in_bank(place.origin, address);
   refused.cartridge.laid_out = true;
@@ -120,7 +120,7 @@ bool refuse_past_limit(const rom_memory &rom, unsigned bank, const bank_place &p
 // Each bank's place, and the highest offset of all (its address in highest_at); false
 // at the first bank whose bytes run past the mapper's limit.
 bool find_banks(const rom_memory &rom, const rom_request &request, rom_summary &summary,
-                std::uint32_t &highest, std::uint32_t &highest_at, format_refusal &refused) {
+                std::uint32_t &highest, std::uint32_t &highest_at, image_refusal &refused) {
   const std::uint32_t limit = rom_limit(request.mapper);
   highest = 0;
   for (unsigned bank = 0; bank < BANKS; ++bank) {
@@ -154,10 +154,10 @@ std::uint32_t earlier_byte_at(const rom_memory &rom, const rom_summary &summary,
 
 // Two banks' bytes at one offset, the first the bank's own bytes met.
 bool refuse_overlap(const rom_memory &rom, const rom_summary &summary, unsigned bank,
-                    std::uint32_t offset, format_refusal &refused) {
+                    std::uint32_t offset, image_refusal &refused) {
   cartridge_refusal &overlap = refused.cartridge;
   const bank_place &place = summary.banks[bank];
-  refused.status = format_failure::banks_overlap;
+  refused.status = image_failure::banks_overlap;
   overlap.offset = offset;
   overlap.byte_at[0] = earlier_byte_at(rom, summary, bank, offset, overlap.bank[0]);
   overlap.bank[1] = bank;
@@ -176,7 +176,7 @@ unsigned lowest_bit(std::uint64_t bits) {
 // and their offsets lie alike in a word, as both the bank's place and its origin are
 // multiples of 64. False at the first offset that an earlier bank's byte holds.
 bool lay_out_bank(rom_memory &rom, const rom_summary &summary, unsigned bank,
-                  format_refusal &refused) {
+                  image_refusal &refused) {
   const bank_place &place = summary.banks[bank];
   const std::size_t first = held_at(bank, place.low) / 64;
   const std::size_t last = held_at(bank, place.high) / 64;
@@ -219,16 +219,14 @@ bool finish_megarom(rom_run &run, outcome &result, std::uint32_t &read_to) {
   rom_summary &summary = result.rom;
   std::uint32_t highest = 0;
   std::uint32_t highest_at = 0;
-  if (!find_banks(rom, run.request, summary, highest, highest_at, result.format))
+  if (!find_banks(rom, run.request, summary, highest, highest_at, result.image))
     return false;
   for (unsigned bank = 0; bank < BANKS; ++bank)
-    if (summary.banks[bank].used && !lay_out_bank(rom, summary, bank, result.format))
+    if (summary.banks[bank].used && !lay_out_bank(rom, summary, bank, result.image))
       return false;
   rom_layout layout;
-  if (!lay_out_rom(run.request, 0, highest, layout, result.format)) {
-    result.format.cartridge.address = highest_at;
+  if (!lay_out_rom(run.request, 0, highest, highest_at, layout, result.format))
     return false;
-  }
   summary.filler = fill_holes(rom.rom, 0, layout.size, run.request.fill);
   note_segments(rom.rom, run.request, layout.size, summary);
   note_unshown(rom, run.request, summary);
@@ -241,7 +239,7 @@ bool finish_megarom(rom_run &run, outcome &result, std::uint32_t &read_to) {
 bool finish_plain_rom(rom_run &run, outcome &result, std::uint32_t &read_to) {
   rom_memory &rom = run.memory;
   rom_layout layout;
-  if (!lay_out_rom(run.request, rom.lowest, rom.highest, layout, result.format))
+  if (!lay_out_rom(run.request, rom.lowest, rom.highest, rom.highest, layout, result.format))
     return false;
   result.rom.filler = fill_holes(rom, layout.from, layout.size, run.request.fill);
   run.image = {rom.memory + layout.from, layout.size, layout.start, layout.end, 0};
