@@ -937,6 +937,12 @@ TEST(OutputInPlace, AWavTooLargeForItsSizeFieldsIsRefused) {
   temp_dir dir;
   const std::string header = wav_of(1, 48000, 8, 4000).substr(0, 44);
   const off_t size = (off_t{1} << 32) + 44 + 4000;
+  // A limit on the size of the files a run writes (as a fault-trying harness sets one)
+  // would end the test by SIGXFSZ at the truncate.
+  rlimit file_size{};
+  if (getrlimit(RLIMIT_FSIZE, &file_size) == 0 && file_size.rlim_cur != RLIM_INFINITY &&
+      file_size.rlim_cur < static_cast<rlim_t>(size))
+    GTEST_SKIP() << "files are limited to " << file_size.rlim_cur << " bytes here";
   write_file(dir.file("old.bin"), header);
   ASSERT_EQ(truncate(dir.file("old.bin").c_str(), size), 0) << std::strerror(errno);
   struct stat info {};
