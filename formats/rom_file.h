@@ -1,6 +1,6 @@
 // The cartridge's ROM as a file: what --mapper, --rom-size, --bank-unit and --fill ask
-// for, the cartridge header that the BIOS looks for, and the ROM written whole. Where
-// each byte goes in it is load_image/rom_map's.
+// for, the ROM's size and where it is read, the cartridge header that the BIOS looks
+// for, and the ROM written whole. Where each byte goes in it is load_image/rom_map's.
 #pragma once
 
 #include "finished_image.h"

@@ -1,7 +1,7 @@
 // The cartridge's byte mapping: where a record's bytes may lie and where they go in the
-// ROM (a plain ROM of 8 to 64 KiB, or a MegaROM's segments, bank by bank), and how
-// large the ROM is. Building decides where each byte goes; formats/rom_file lays the
-// finished ROM out in a file.
+// ROM (a plain ROM of 8 to 64 KiB, or a MegaROM's segments, bank by bank). Building
+// decides where each byte goes; formats/rom_file sizes the finished ROM and lays it out
+// in a file.
 #pragma once
 
 #include "format_refusal.h"
