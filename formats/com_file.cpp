@@ -9,16 +9,11 @@ bool check_com(const finished_image &image, format_refusal &refused) {
   return false;
 }
 
-std::size_t com_size(const finished_image &image) {
-  return std::size_t{image.end} - PROGRAM_START + 1;
-}
-
 // write_com is called only for an image that check_com took, which starts at 0100h or
 // above.
 bool write_com(output_file &output, const finished_image &image) {
   static const unsigned char zeros[PROGRAM_START] = {};
-  for (std::size_t left = image.start > PROGRAM_START ? image.start - PROGRAM_START : 0;
-       left > 0;) {
+  for (std::size_t left = image.start - PROGRAM_START; left > 0;) {
     const std::size_t piece = left < sizeof zeros ? left : sizeof zeros;
     if (!write_bytes(output, zeros, piece))
       return false;

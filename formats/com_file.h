@@ -16,9 +16,6 @@ constexpr std::uint16_t PROGRAM_START = 0x0100;
 // check_com refuses an image with a byte below 0100h, naming the lowest.
 bool check_com(const finished_image &image, format_refusal &refused);
 
-// com_size is the program's size: from 0100h to the image's end.
-std::size_t com_size(const finished_image &image);
-
 // write_com writes 00 from 0100h up to the image's start, then the image; false once a
 // write has failed.
 bool write_com(output_file &output, const finished_image &image);

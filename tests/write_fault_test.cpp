@@ -322,7 +322,11 @@ INSTANTIATE_TEST_SUITE_P(
         whole_image_case{"placed", {"--place"}, large_input().input},
         whole_image_case{"tape", {"-f", "cas"}, large_input().input},
         whole_image_case{"placed_on_descriptor_0", {"--place"}, large_input().input, true},
-        whole_image_case{"megarom", {"-f", "rom", "--mapper", "ascii16"}, megarom_input()}),
+        whole_image_case{"megarom", {"-f", "rom", "--mapper", "ascii16"}, megarom_input()},
+        // The 00 bytes from 0100 up to the program's first byte are written first.
+        whole_image_case{
+            "program_after_a_hole", {"-f", "com"}, record(0x0300, 0, "Q") + ":00000001FF\n"},
+        whole_image_case{"disk", {"-f", "dsk", "--name", "GAME"}, large_input().input}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
