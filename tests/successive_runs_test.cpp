@@ -6,6 +6,7 @@
 // count, the umask is as the process had it, and a signal that the process handles
 // keeps its handler.
 #include "conversion.h"
+#include "in_process_run.h"
 #include "test_data.h"
 #include "test_files.h"
 
@@ -20,26 +21,15 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
-struct run_output {
-  int status;
-  std::string messages;
-};
+using run_output = in_process_result;
 
 run_output run(std::vector<std::string> args) {
-  args.insert(args.begin(), "pelmo");
-  std::vector<const char *> argv;
-  for (const auto &arg : args)
-    argv.push_back(arg.c_str());
-  argv.push_back(nullptr);
-  stream_file answers;
-  stream_file messages;
-  const int status =
-      run_conversion(static_cast<int>(args.size()), argv.data(), answers.file, messages.file);
-  return {status, messages.text()};
+  return run_in_process(std::move(args));
 }
 
 // A record refused while its bytes were being placed, for a digit or its sum, leaves

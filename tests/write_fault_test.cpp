@@ -8,6 +8,7 @@
 #undef _FORTIFY_SOURCE
 
 #include "conversion.h"
+#include "in_process_run.h"
 #include "output_file.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -27,6 +28,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -446,22 +448,10 @@ TEST(EndlessInput, IsRefusedAtItsFirstRecordPastFFFFWithNothingWritten) {
 
 namespace {
 
-struct run_output {
-  int status;
-  std::string messages;
-};
+using run_output = in_process_result;
 
 run_output run(std::vector<std::string> args) {
-  args.insert(args.begin(), "pelmo");
-  std::vector<const char *> argv;
-  for (const auto &arg : args)
-    argv.push_back(arg.c_str());
-  argv.push_back(nullptr);
-  stream_file answers;
-  stream_file messages;
-  const int status =
-      run_conversion(static_cast<int>(args.size()), argv.data(), answers.file, messages.file);
-  return {status, messages.text()};
+  return run_in_process(std::move(args));
 }
 
 // The descriptors open in this process, among the first 256, far above any it uses.
