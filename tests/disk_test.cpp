@@ -94,6 +94,7 @@ TEST_P(DiskLayout, BootSectorHoldsTheParameterBlockOfItsSize) {
   EXPECT_EQ(word_at(disk, 0x1C), 0u);
   EXPECT_EQ(byte_at(disk, 0x1E), 0xC9u); // RET
   EXPECT_EQ(byte_at(disk, 0x26), 0x29u);
+  EXPECT_EQ(disk.substr(0x27, 4), "\x01\x01\x80\x19"s) << "the serial, 1980-0101";
   EXPECT_EQ(disk.substr(0x2B, 11), "NO NAME    ");
   EXPECT_EQ(disk.substr(0x36, 8), "FAT12   ");
   EXPECT_EQ(disk.find_first_not_of('\0', 0x3E), 512u) << "the rest of the sector is zero";
@@ -101,18 +102,21 @@ TEST_P(DiskLayout, BootSectorHoldsTheParameterBlockOfItsSize) {
 
 TEST_P(DiskLayout, BothFatsChainEachFileAndMarkNothingElse) {
   const layout_case &test = GetParam();
-  // 2,041 bytes of data: a load image of 2,048 bytes, two clusters exactly.
-  const std::string data(2041, 'x');
-  const std::string disk = written(request_of(test.kind, "game"), image_of(data, 0x8000));
-  const std::size_t fat_size = std::size_t{test.fat_sectors} * 512;
-  const std::string first = disk.substr(512, fat_size);
-  EXPECT_EQ(disk.substr(512 + fat_size, fat_size), first) << "the second FAT";
-  EXPECT_EQ(first.substr(0, 3), std::string{static_cast<char>(test.media)} + "\xFF\xFF");
-  EXPECT_EQ(fat_entry(disk, 512, 2), 0xFFFu) << "AUTOEXEC.BAS, one cluster";
-  EXPECT_EQ(fat_entry(disk, 512, 3), 4u);
-  EXPECT_EQ(fat_entry(disk, 512, 4), 0xFFFu) << "the load image, two clusters";
-  EXPECT_EQ(fat_entry(disk, 512, 5), 0u);
-  EXPECT_EQ(first.find_first_not_of('\0', 8), std::string::npos) << "entries 5 on";
+  // A load image of 2,048 bytes fills two clusters exactly; one of 1,025 bytes takes a
+  // second cluster for its last byte.
+  for (const std::size_t image_size : {std::size_t{2048}, std::size_t{1025}}) {
+    const std::string data(image_size - 7, 'x');
+    const std::string disk = written(request_of(test.kind, "game"), image_of(data, 0x8000));
+    const std::size_t fat_size = std::size_t{test.fat_sectors} * 512;
+    const std::string first = disk.substr(512, fat_size);
+    EXPECT_EQ(disk.substr(512 + fat_size, fat_size), first) << "the second FAT";
+    EXPECT_EQ(first.substr(0, 3), std::string{static_cast<char>(test.media)} + "\xFF\xFF");
+    EXPECT_EQ(fat_entry(disk, 512, 2), 0xFFFu) << "AUTOEXEC.BAS, one cluster";
+    EXPECT_EQ(fat_entry(disk, 512, 3), 4u);
+    EXPECT_EQ(fat_entry(disk, 512, 4), 0xFFFu) << "the load image, two clusters";
+    EXPECT_EQ(fat_entry(disk, 512, 5), 0u);
+    EXPECT_EQ(first.find_first_not_of('\0', 8), std::string::npos) << "entries 5 on";
+  }
 }
 
 TEST_P(DiskLayout, RootFolderHoldsBothFilesAndTheirClustersTheirBytes) {
