@@ -103,19 +103,26 @@ TEST_P(DiskLayout, BootSectorHoldsTheParameterBlockOfItsSize) {
 TEST_P(DiskLayout, BothFatsChainEachFileAndMarkNothingElse) {
   const layout_case &test = GetParam();
   // A load image of 2,048 bytes fills two clusters exactly; one of 1,025 bytes takes a
-  // second cluster for its last byte.
-  for (const std::size_t image_size : {std::size_t{2048}, std::size_t{1025}}) {
-    const std::string data(image_size - 7, 'x');
+  // second cluster for its last byte; one of 2,049 bytes ends its chain in an odd entry.
+  const struct {
+    std::size_t image_size;
+    unsigned clusters;
+  } sizes[] = {{2048, 2}, {1025, 2}, {2049, 3}};
+  for (const auto &size : sizes) {
+    const std::string data(size.image_size - 7, 'x');
     const std::string disk = written(request_of(test.kind, "game"), image_of(data, 0x8000));
     const std::size_t fat_size = std::size_t{test.fat_sectors} * 512;
     const std::string first = disk.substr(512, fat_size);
     EXPECT_EQ(disk.substr(512 + fat_size, fat_size), first) << "the second FAT";
     EXPECT_EQ(first.substr(0, 3), std::string{static_cast<char>(test.media)} + "\xFF\xFF");
     EXPECT_EQ(fat_entry(disk, 512, 2), 0xFFFu) << "AUTOEXEC.BAS, one cluster";
-    EXPECT_EQ(fat_entry(disk, 512, 3), 4u);
-    EXPECT_EQ(fat_entry(disk, 512, 4), 0xFFFu) << "the load image, two clusters";
-    EXPECT_EQ(fat_entry(disk, 512, 5), 0u);
-    EXPECT_EQ(first.find_first_not_of('\0', 8), std::string::npos) << "entries 5 on";
+    const unsigned last = 3 + size.clusters - 1;
+    for (unsigned entry = 3; entry < last; ++entry)
+      EXPECT_EQ(fat_entry(disk, 512, entry), entry + 1) << size.image_size;
+    EXPECT_EQ(fat_entry(disk, 512, last), 0xFFFu) << "the load image's last cluster";
+    EXPECT_EQ(fat_entry(disk, 512, last + 1), 0u);
+    EXPECT_EQ(first.find_first_not_of('\0', (last + 2) * 3 / 2), std::string::npos)
+        << "the entries after the chain";
   }
 }
 
