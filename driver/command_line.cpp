@@ -3,6 +3,8 @@
 // would cost each run more than converting a typical file.
 #include "command_line.h"
 
+#include "file_name.h"
+
 #include "hex_digits.h"
 #include "rom_map.h"
 #include "tape_name.h"
@@ -426,7 +428,7 @@ void take_disk_name_from_file(command_line &line) {
                   shown);
     return refuse(line, heading, line.output_name, line.reason);
   case disk_name_fault::device:
-    device_of(disk_base_name(line.output_name), device);
+    device_of(line.output_name + base_name_at(line.output_name), device);
     if (char *dot = std::strchr(device, '.'))
       *dot = '\0';
     std::snprintf(line.reason, sizeof line.reason,

@@ -3,6 +3,8 @@
 // MoveFileExW. A signal that ends the run removes the file first.
 #include "file_beside.h"
 
+#include "file_name.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -23,21 +25,6 @@ char folder_name[FINAL_NAME_SIZE];
 // Whether new_name names a file this run made and has not yet put in place; the signal
 // handler reads it.
 volatile std::sig_atomic_t new_file_made = 0;
-
-// Where the base name of final_name begins: after the last slash, and on Windows after
-// the last backslash or a drive's colon too; elsewhere those are letters of a name.
-std::size_t base_name_at(const char *name) {
-#if defined(_WIN32)
-  std::size_t at = 0;
-  for (std::size_t k = 0; name[k]; ++k)
-    if (name[k] == '/' || name[k] == '\\' || (k == 1 && name[k] == ':'))
-      at = k + 1;
-  return at;
-#else
-  const char *slash = std::strrchr(name, '/');
-  return slash ? static_cast<std::size_t>(slash - name) + 1 : 0;
-#endif
-}
 
 // Copies up to length bytes of from, to its end at most, to `to`; where the copy ends.
 // A loop of its own: the C library's formatted copy costs a run more than the rest of

@@ -128,3 +128,16 @@ bool modification_time(int fd, std::int64_t &seconds) {
   seconds = static_cast<std::int64_t>(info.st_mtime);
   return true;
 }
+
+std::size_t base_name_at(const char *name) {
+#if defined(_WIN32)
+  std::size_t at = 0;
+  for (std::size_t k = 0; name[k]; ++k)
+    if (name[k] == '/' || name[k] == '\\' || (k == 1 && name[k] == ':'))
+      at = k + 1;
+  return at;
+#else
+  const char *slash = std::strrchr(name, '/');
+  return slash ? static_cast<std::size_t>(slash - name) + 1 : 0;
+#endif
+}

@@ -6,6 +6,7 @@
 
 #include "wtf8.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Whether name is "-", the standard input or output.
@@ -33,3 +34,8 @@ name_kind kind_of_name(const char *name, unsigned &mode);
 // The time of the last change of the plain file open on fd, in seconds since 1970 (UTC);
 // false for another kind of file (a pipe, a terminal), or where the system cannot tell.
 bool modification_time(int fd, std::int64_t &seconds);
+
+// base_name_at is where the base name of a path begins: after the last slash, and on
+// Windows after the last backslash or a drive's colon too; elsewhere those are letters
+// of a name.
+std::size_t base_name_at(const char *name);

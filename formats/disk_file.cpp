@@ -2,6 +2,8 @@
 // two files, and their clusters.
 #include "disk_file.h"
 
+#include "file_name.h"
+
 #include "load_image_file.h"
 
 #include <cstdio>
@@ -177,14 +179,6 @@ disk_name_fault take_characters(const char *text, const char *end, char (&name)[
   return disk_name_fault::none;
 }
 
-bool is_separator(char ch) {
-#if defined(_WIN32)
-  return ch == '/' || ch == '\\' || ch == ':';
-#else
-  return ch == '/';
-#endif
-}
-
 // Whether a root entry is in use: neither never used (00) nor deleted (E5).
 bool is_live(const unsigned char *entry) {
   return entry[0] != 0x00 && entry[0] != 0xE5;
@@ -214,18 +208,10 @@ disk_name_fault take_disk_name(const char *text, char (&name)[DISK_NAME_SIZE], c
   return take_characters(text, text + std::strlen(text), name, refused);
 }
 
-const char *disk_base_name(const char *path) {
-  const char *base = path;
-  for (const char *ch = path; *ch; ++ch)
-    if (is_separator(*ch))
-      base = ch + 1;
-  return base;
-}
-
 disk_name_fault disk_name_from_file(const char *path, char (&name)[DISK_NAME_SIZE], char &refused) {
   if (std::strcmp(path, "-") == 0)
     return disk_name_fault::no_file_name;
-  const char *base = disk_base_name(path);
+  const char *base = path + base_name_at(path);
   const char *end = std::strchr(base, '.');
   if (!end)
     end = base + std::strlen(base);

@@ -46,9 +46,6 @@ enum class disk_name_fault {
 // is taken. A refused character is left in refused.
 disk_name_fault take_disk_name(const char *text, char (&name)[DISK_NAME_SIZE], char &refused);
 
-// disk_base_name is where the base name of path begins: after its last folder.
-const char *disk_base_name(const char *path);
-
 // disk_name_from_file takes the output file's base name up to its first '.', cut to 8.
 disk_name_fault disk_name_from_file(const char *path, char (&name)[DISK_NAME_SIZE], char &refused);
 

@@ -1,6 +1,8 @@
 // The tape name's rules, and the name a file's name gives.
 #include "tape_name.h"
 
+#include "file_name.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -31,14 +33,6 @@ tape_name_fault take_characters(const char *text, const char *end, char (&name)[
   return tape_name_fault::none;
 }
 
-bool is_separator(char ch) {
-#if defined(_WIN32)
-  return ch == '/' || ch == '\\' || ch == ':';
-#else
-  return ch == '/';
-#endif
-}
-
 } // namespace
 
 std::size_t tape_name_length(const char (&name)[TAPE_NAME_SIZE]) {
@@ -55,10 +49,7 @@ tape_name_fault take_tape_name(const char *text, char (&name)[TAPE_NAME_SIZE]) {
 tape_name_fault tape_name_from_file(const char *path, char (&name)[TAPE_NAME_SIZE]) {
   if (std::strcmp(path, "-") == 0)
     return tape_name_fault::no_file_name;
-  const char *base = path;
-  for (const char *ch = path; *ch; ++ch)
-    if (is_separator(*ch))
-      base = ch + 1;
+  const char *base = path + base_name_at(path);
   const char *end = base;
   while (*end && *end != '.')
     ++end;
